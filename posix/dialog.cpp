@@ -1,0 +1,310 @@
+// Modal dialogs from templates and their controls, with the dialog manager's
+// rules: focus on the first tab stop, Tab in template order, Enter for the
+// default button, Esc for IDCANCEL, and the owner disabled meanwhile.
+#include "queue.h"
+#include "resource.h"
+#include "window.h"
+
+// An edit without ES_AUTOHSCROLL takes only the text that fits its width:
+// of an insertion that would not fit, the longest prefix that does.
+static void OnEditInsert(GtkEditable *editable, const gchar *text, gint length, gint *position, gpointer data)
+{
+	HWND c = (HWND)data;
+	GtkEntry *entry = GTK_ENTRY(editable);
+	GdkRectangle area;
+
+	gtk_entry_get_text_area(entry, &area);
+	int width = area.width > 1 ? area.width : c->limitWidth;
+	std::string current = gtk_entry_get_text(entry);
+	size_t at = g_utf8_offset_to_pointer(current.c_str(), *position) - current.c_str();
+	if (length < 0)
+		length = (int)strlen(text);
+	PangoLayout *layout = gtk_widget_create_pango_layout(GTK_WIDGET(entry), nullptr);
+	int keep = 0;
+	for (const char *p = text; p < text + length; p = g_utf8_next_char(p)) {
+		const char *next = g_utf8_next_char(p);
+		std::string candidate = current.substr(0, at) + std::string(text, next - text) + current.substr(at);
+		int w, h;
+		pango_layout_set_text(layout, candidate.c_str(), -1);
+		pango_layout_get_pixel_size(layout, &w, &h);
+		if (w > width)
+			break;
+		keep = (int)(next - text);
+	}
+	g_object_unref(layout);
+	if (keep == length)
+		return;
+	g_signal_handlers_block_by_func(editable, (gpointer)OnEditInsert, data);
+	if (keep > 0)
+		gtk_editable_insert_text(editable, text, keep, position);
+	g_signal_handlers_unblock_by_func(editable, (gpointer)OnEditInsert, data);
+	g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+static void OnButtonClicked(GtkButton *, gpointer data)
+{
+	HWND c = WindowFromHandle((HWND)data);
+
+	if (c && c->owner->enabled)
+		PostMessageA(c->owner, WM_COMMAND, MAKELONG(c->id, BN_CLICKED), (LPARAM)c);
+}
+
+static GtkWidget *ControlWidget(HWND c, const DialogItem &item, GtkWidget *lastRadio)
+{
+	UINT type = item.style & BS_TYPEMASK;
+
+	if (g_ascii_strcasecmp(item.className.c_str(), "Edit") == 0) {
+		c->kind = CONTROL_EDIT;
+		GtkWidget *entry = gtk_entry_new();
+		gtk_entry_set_width_chars(GTK_ENTRY(entry), 0);
+		if (!(item.style & ES_AUTOHSCROLL))
+			g_signal_connect(entry, "insert-text", G_CALLBACK(OnEditInsert), c);
+		return entry;
+	}
+	std::string label = Utf8FromAnsi(item.text.c_str(), -1);
+	if (g_ascii_strcasecmp(item.className.c_str(), "Button") == 0 && type == BS_AUTORADIOBUTTON) {
+		c->kind = CONTROL_RADIO;
+		GtkRadioButton *group = lastRadio && !(item.style & WS_GROUP) ? GTK_RADIO_BUTTON(lastRadio) : nullptr;
+		return gtk_radio_button_new_with_mnemonic_from_widget(group, GtkMnemonic(item.text).c_str());
+	}
+	if (g_ascii_strcasecmp(item.className.c_str(), "Button") == 0) {
+		c->kind = CONTROL_BUTTON;
+		GtkWidget *button = gtk_button_new_with_mnemonic(GtkMnemonic(item.text).c_str());
+		g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), c);
+		return button;
+	}
+	c->kind = CONTROL_STATIC;
+	GtkWidget *text = gtk_label_new(label.c_str());
+	gtk_label_set_xalign(GTK_LABEL(text), (item.style & SS_CENTER) ? 0.5f : 0.0f);
+	gtk_label_set_yalign(GTK_LABEL(text), 0.0f);
+	gtk_label_set_justify(GTK_LABEL(text), (item.style & SS_CENTER) ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
+	return text;
+}
+
+static LRESULT CALLBACK DialogWndProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	return d->dlgProc ? d->dlgProc(d, message, wParam, lParam) : 0;
+}
+
+// The dialog and its controls, laid out in pixels from dialog units.
+static HWND CreateDialogWindow(const DialogTemplate &t, HWND owner, DLGPROC proc)
+{
+	int bx, by;
+	HWND d = new HWND__;
+
+	DialogBaseUnits(&bx, &by);
+	auto px = [bx](int u) { return u * bx / 4; };
+	auto py = [by](int u) { return u * by / 8; };
+	d->className = "#32770";
+	d->text = t.caption;
+	d->style = t.style;
+	d->proc = DialogWndProc;
+	d->dlgProc = proc;
+	d->owner = owner;
+	AddWindow(d);
+	d->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	gtk_style_context_add_class(gtk_widget_get_style_context(d->top), "win32-dialog");
+	gtk_window_set_title(GTK_WINDOW(d->top), Utf8FromAnsi(t.caption.c_str(), -1).c_str());
+	gtk_window_set_resizable(GTK_WINDOW(d->top), FALSE);
+	gtk_window_set_modal(GTK_WINDOW(d->top), TRUE);
+	if (owner && owner->top)
+		gtk_window_set_transient_for(GTK_WINDOW(d->top), GTK_WINDOW(owner->top));
+	d->fixed = gtk_fixed_new();
+	gtk_widget_set_size_request(d->fixed, px(t.cx), py(t.cy));
+	gtk_window_set_default_size(GTK_WINDOW(d->top), px(t.cx), py(t.cy));
+	gtk_container_add(GTK_CONTAINER(d->top), d->fixed);
+	GtkWidget *lastRadio = nullptr;
+	for (const DialogItem &item : t.items) {
+		HWND c = new HWND__;
+		c->className = item.className;
+		c->style = item.style;
+		c->id = item.id;
+		c->owner = d;
+		c->widget = ControlWidget(c, item, lastRadio);
+		c->limitWidth = px(item.cx);
+		lastRadio = c->kind == CONTROL_RADIO ? c->widget : nullptr;
+		if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && c->kind == CONTROL_BUTTON)
+			d->defaultId = item.id;
+		gtk_widget_set_can_focus(c->widget, c->kind != CONTROL_STATIC);
+		gtk_widget_set_size_request(c->widget, px(item.cx), py(item.cy));
+		gtk_fixed_put(GTK_FIXED(d->fixed), c->widget, px(item.x), py(item.y));
+		d->controls.push_back(c);
+		AddWindow(c);
+	}
+	gtk_widget_show_all(d->fixed);
+	ConnectInput(d, d->top);
+	// Placed by the template, from the owner's client area.
+	int ox = 0, oy = 0;
+	if (owner && owner->area && gtk_widget_get_window(owner->area))
+		gdk_window_get_origin(gtk_widget_get_window(owner->area), &ox, &oy);
+	gtk_window_move(GTK_WINDOW(d->top), ox + px(t.x), oy + py(t.y));
+	return d;
+}
+
+static std::vector<HWND> TabStops(HWND d)
+{
+	std::vector<HWND> stops;
+
+	for (HWND c : d->controls)
+		if ((c->style & WS_TABSTOP) && gtk_widget_get_sensitive(c->widget))
+			stops.push_back(c);
+	return stops;
+}
+
+// Keyboard focus as the dialog manager gives it: an edit's text selected.
+static void FocusControl(HWND c)
+{
+	gtk_widget_grab_focus(c->widget);
+	if (c->kind == CONTROL_EDIT)
+		gtk_editable_select_region(GTK_EDITABLE(c->widget), 0, -1);
+}
+
+static HWND FocusedControl(HWND d)
+{
+	GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(d->top));
+
+	for (HWND c : d->controls)
+		if (c->widget == focus)
+			return c;
+	return nullptr;
+}
+
+static void MoveFocus(HWND d, bool back)
+{
+	std::vector<HWND> stops = TabStops(d);
+	HWND current = FocusedControl(d);
+
+	if (stops.empty())
+		return;
+	size_t at = 0;
+	while (at < stops.size() && stops[at] != current)
+		at++;
+	size_t n = stops.size();
+	at = at == n ? (back ? n - 1 : 0) : (back ? at + n - 1 : at + 1) % n;
+	FocusControl(stops[at]);
+}
+
+static void Command(HWND d, int id)
+{
+	SendMessageA(d, WM_COMMAND, MAKELONG(id, BN_CLICKED), (LPARAM)ControlOf(d, id));
+}
+
+BOOL IsDialogMessageA(HWND dialog, MSG *msg)
+{
+	HWND d = WindowFromHandle(dialog);
+	HWND target = WindowFromHandle(msg->hwnd);
+
+	if (!d || !target || (target != d && target->owner != d))
+		return FALSE;
+	if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+		HWND focus = FocusedControl(d);
+		switch (msg->wParam) {
+		case VK_TAB:
+			MoveFocus(d, KeyInfoOf(msg->lParam).shift);
+			return TRUE;
+		case VK_RETURN:
+			Command(d, focus && focus->kind == CONTROL_BUTTON ? focus->id : d->defaultId);
+			return TRUE;
+		case VK_ESCAPE:
+			Command(d, IDCANCEL);
+			return TRUE;
+		}
+		return TRUE;
+	}
+	DispatchMessageA(msg);
+	return TRUE;
+}
+
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+	DialogTemplate t;
+
+	if (!LoadDialogData(templateName, &t))
+		return -1;
+	HWND o = WindowFromHandle(owner);
+	HWND d = CreateDialogWindow(t, o, proc);
+	std::vector<HWND> stops = TabStops(d);
+	HWND first = stops.empty() ? nullptr : stops[0];
+	if (SendMessageA(d, WM_INITDIALOG, (WPARAM)first, param) && first)
+		FocusControl(first);
+	if (!d->dialogEnded && !gtk_widget_get_visible(d->top))
+		gtk_widget_show(d->top);
+	if (o)
+		o->enabled = false;
+	RunModalLoop(d, [d] { return d->dialogEnded; });
+	INT_PTR result = d->dialogResult;
+	if (WindowFromHandle(o)) {
+		o->enabled = true;
+		if (o->top)
+			gtk_window_present(GTK_WINDOW(o->top));
+	}
+	DestroyWindow(d);
+	return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+	HWND d = WindowFromHandle(dialog);
+
+	if (!d || !d->dlgProc)
+		return FALSE;
+	d->dialogEnded = true;
+	d->dialogResult = result;
+	gtk_widget_hide(d->top);
+	g_main_context_wakeup(nullptr);
+	return TRUE;
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
+{
+	HWND c = ControlOf(dialog, id);
+
+	if (!c)
+		return FALSE;
+	std::string utf8 = Utf8FromAnsi(text ? text : "", -1);
+	if (c->kind == CONTROL_EDIT)
+		gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str());
+	else if (c->kind == CONTROL_STATIC)
+		gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str());
+	else
+		gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str());
+	return TRUE;
+}
+
+// At most size - 1 characters and a terminator; the count of characters.
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size)
+{
+	HWND c = ControlOf(dialog, id);
+
+	if (!c || size <= 0 || !text)
+		return 0;
+	const char *utf8 = c->kind == CONTROL_EDIT ? gtk_entry_get_text(GTK_ENTRY(c->widget))
+			 : c->kind == CONTROL_STATIC ? gtk_label_get_text(GTK_LABEL(c->widget))
+			 : gtk_button_get_label(GTK_BUTTON(c->widget));
+	std::string ansi = AnsiFromUtf8(utf8 ? utf8 : "");
+	size_t count = std::min(ansi.size(), (size_t)size - 1);
+	memcpy(text, ansi.data(), count);
+	text[count] = 0;
+	return (UINT)count;
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
+{
+	HWND d = WindowFromHandle(dialog);
+
+	if (!d)
+		return FALSE;
+	for (HWND c : d->controls)
+		if (c->id >= first && c->id <= last && (c->kind == CONTROL_RADIO))
+			gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->widget), c->id == check);
+	return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+	HWND c = ControlOf(dialog, id);
+
+	if (!c || c->kind != CONTROL_RADIO)
+		return BST_UNCHECKED;
+	return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget)) ? BST_CHECKED : BST_UNCHECKED;
+}

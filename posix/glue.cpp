@@ -1,0 +1,211 @@
+// The GTK side of top-level windows: widgets are built here, and GTK's
+// signals become Win32 messages. Every handler only posts into the queue and
+// returns; window procedures run from the message loops alone.
+#include <map>
+#include "queue.h"
+#include "window.h"
+
+static std::map<unsigned, KeyInfo> keys;	// by hardware keycode
+
+KeyInfo KeyInfoOf(LPARAM lParam)
+{
+	auto found = keys.find((lParam >> 16) & 0xff);
+	return found == keys.end() ? KeyInfo { 0, false, false, false } : found->second;
+}
+
+// The virtual key of a GDK key: letters and digits are their upper-case
+// ASCII codes; the rest come from a short table of the keys in use.
+static WPARAM VirtualKey(guint keyval)
+{
+	static const struct { guint keyval; WPARAM vk; } table[] = {
+		{ GDK_KEY_Tab, VK_TAB }, { GDK_KEY_ISO_Left_Tab, VK_TAB }, { GDK_KEY_Return, VK_RETURN },
+		{ GDK_KEY_KP_Enter, VK_RETURN }, { GDK_KEY_Escape, VK_ESCAPE }, { GDK_KEY_space, ' ' },
+		{ GDK_KEY_Shift_L, VK_SHIFT }, { GDK_KEY_Shift_R, VK_SHIFT }, { GDK_KEY_Control_L, VK_CONTROL },
+		{ GDK_KEY_Control_R, VK_CONTROL }, { GDK_KEY_Alt_L, VK_MENU }, { GDK_KEY_Alt_R, VK_MENU },
+		{ GDK_KEY_slash, 0xbf }, { GDK_KEY_question, 0xbf },
+	};
+	guint upper = gdk_keyval_to_upper(keyval);
+
+	if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9'))
+		return upper;
+	if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
+		return VK_F1 + (keyval - GDK_KEY_F1);
+	for (const auto &k : table)
+		if (k.keyval == keyval)
+			return k.vk;
+	return 0;
+}
+
+// The character a key types, as TranslateMessage will hand it out.
+static unsigned KeyCharacter(const GdkEventKey *event, bool control)
+{
+	gunichar c = gdk_keyval_to_unicode(event->keyval);
+
+	if (control && g_ascii_isalpha(c))
+		return g_ascii_toupper(c) & 0x1f;
+	if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter)
+		return '\r';
+	if (event->keyval == GDK_KEY_Escape)
+		return 0x1b;
+	char utf8[8] = { 0 };
+	g_unichar_to_utf8(c, utf8);
+	std::string ansi = c ? AnsiFromUtf8(utf8) : "";
+	return ansi.size() == 1 && ansi != "?" ? (unsigned char)ansi[0] : c == '?' ? '?' : 0;
+}
+
+// Records a key press and posts its WM_KEYDOWN or, with Alt, WM_SYSKEYDOWN.
+static void PostKey(HWND window, const GdkEventKey *event)
+{
+	GdkModifierType mods = (GdkModifierType)(event->state & gtk_accelerator_get_default_mod_mask());
+	KeyInfo info = { 0, (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_CONTROL_MASK) != 0, (mods & GDK_MOD1_MASK) != 0 };
+	WPARAM vk = VirtualKey(event->keyval);
+
+	info.character = KeyCharacter(event, info.control);
+	keys[event->hardware_keycode] = info;
+	if (vk == 0 && info.character == 0)
+		return;
+	LPARAM lParam = 1 | ((LPARAM)(event->hardware_keycode & 0xff) << 16) | (info.alt ? 1L << 29 : 0);
+	PostMessageA(window, info.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
+}
+
+BOOL TranslateMessage(const MSG *msg)
+{
+	if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+		return FALSE;
+	KeyInfo info = KeyInfoOf(msg->lParam);
+	if (info.character == 0)
+		return FALSE;
+	return PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, info.character, msg->lParam);
+}
+
+// Keys of a main window become key messages; GTK still sees them, so that
+// the menu bar takes its mnemonics and F10.
+static gboolean OnMainKey(GtkWidget *, GdkEventKey *event, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (w && w->enabled)
+		PostKey(w, event);
+	return FALSE;
+}
+
+// A dialog keeps typing for its fields; the dialog manager's keys are ours.
+static gboolean OnDialogKey(GtkWidget *, GdkEventKey *event, gpointer data)
+{
+	HWND d = WindowFromHandle((HWND)data);
+	WPARAM vk = VirtualKey(event->keyval);
+
+	if (!d || (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE))
+		return FALSE;
+	PostKey(d, event);
+	return TRUE;
+}
+
+static gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (w && w->dlgProc)
+		PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+	else if (w && w->enabled)
+		PostMessageA(w, WM_CLOSE, 0, 0);
+	return TRUE;
+}
+
+static gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer data)
+{
+	if (HWND w = WindowFromHandle((HWND)data))
+		ShowBackBuffer(w, cr);
+	return TRUE;
+}
+
+// The classes redraw on resize: a new size makes the whole client invalid.
+static void OnResize(GtkWidget *, GdkRectangle *, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (w && (w->classStyle & (CS_HREDRAW | CS_VREDRAW)))
+		InvalidateAll(w);
+}
+
+void ConnectInput(HWND window, GtkWidget *top)
+{
+	g_signal_connect(top, "key-press-event", G_CALLBACK(window->dlgProc ? OnDialogKey : OnMainKey), window);
+	g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+}
+
+void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *menuName)
+{
+	GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+
+	w->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	gtk_window_set_title(GTK_WINDOW(w->top), Utf8FromAnsi(w->text.c_str(), -1).c_str());
+	if (width != CW_USEDEFAULT)
+		gtk_window_set_default_size(GTK_WINDOW(w->top), width, height);
+	if (x != CW_USEDEFAULT)
+		gtk_window_move(GTK_WINDOW(w->top), x, y);
+	w->requestedWidth = width == CW_USEDEFAULT ? 640 : width;
+	w->requestedHeight = height == CW_USEDEFAULT ? 480 : height;
+	if (menuName)
+		if (GtkWidget *bar = BuildMenuBar(menuName, w))
+			gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+	w->area = gtk_drawing_area_new();
+	gtk_box_pack_start(GTK_BOX(box), w->area, TRUE, TRUE, 0);
+	gtk_container_add(GTK_CONTAINER(w->top), box);
+	gtk_widget_show_all(box);
+	g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
+	g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnResize), w);
+	ConnectInput(w, w->top);
+	InvalidateAll(w);
+}
+
+void DestroyTopLevel(HWND w)
+{
+	if (w->top) {
+		g_signal_handlers_disconnect_by_data(w->top, w);
+		if (w->area)
+			g_signal_handlers_disconnect_by_data(w->area, w);
+		gtk_widget_destroy(w->top);
+	}
+	w->top = w->area = w->fixed = nullptr;
+}
+
+int ClientWidth(HWND w)
+{
+	int width = w->area ? gtk_widget_get_allocated_width(w->area) : 0;
+	return width > 1 ? width : w->requestedWidth;
+}
+
+int ClientHeight(HWND w)
+{
+	int height = w->area ? gtk_widget_get_allocated_height(w->area) : 0;
+	return height > 1 ? height : w->requestedHeight;
+}
+
+// A display change: every main window hears of the new depth and size.
+static void OnMonitorsChanged(GdkScreen *screen, gpointer)
+{
+	GdkVisual *visual = gdk_screen_get_system_visual(screen);
+	int depth = visual ? gdk_visual_get_depth(visual) : 0;
+	LPARAM size = MAKELONG(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+
+	for (HWND w : AllWindows())
+		if (w->top && !w->owner && !w->dlgProc && w->remote.empty())
+			PostMessageA(w, WM_DISPLAYCHANGE, depth, size);
+}
+
+// Tightens GTK's default styling so that controls fit the sizes of a
+// dialog template, and follows display changes.
+void StartGlue(void)
+{
+	GtkCssProvider *css = gtk_css_provider_new();
+
+	gtk_css_provider_load_from_data(css,
+		".win32-dialog entry { min-height: 0; padding: 0 2px; border-radius: 0; }"
+		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"
+		".win32-dialog radiobutton { padding: 0; }", -1, nullptr);
+	gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+						  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+	g_object_unref(css);
+	g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(OnMonitorsChanged), nullptr);
+}

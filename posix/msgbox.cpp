@@ -1,0 +1,58 @@
+// Message boxes and beeps. A box is a GTK message dialog run by a nested
+// loop of ours, so socket notifications and painting go on meanwhile.
+#include "queue.h"
+#include "window.h"
+
+static std::vector<MessageBoxRecord *> openBoxes;	// innermost last
+
+MessageBoxRecord *CurrentMessageBox(void)
+{
+	return openBoxes.empty() ? nullptr : openBoxes.back();
+}
+
+static void OnResponse(GtkDialog *, gint, gpointer data)
+{
+	((MessageBoxRecord *)data)->done = true;
+	g_main_context_wakeup(nullptr);
+}
+
+// The window whose top level owns the box: a control's dialog, or itself.
+static HWND OwnerWindow(HWND owner)
+{
+	HWND w = WindowFromHandle(owner);
+
+	return w && w->kind != CONTROL_NONE ? w->owner : w;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+	HWND o = OwnerWindow(owner);
+	MessageBoxRecord box = { text ? text : "", caption ? caption : "Error", type, false, nullptr };
+	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
+
+	box.widget = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
+					    (type & MB_ICONERROR) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
+					    GTK_BUTTONS_OK, "%s", Utf8FromAnsi(box.text.c_str(), -1).c_str());
+	gtk_window_set_title(GTK_WINDOW(box.widget), Utf8FromAnsi(box.caption.c_str(), -1).c_str());
+	gtk_dialog_set_default_response(GTK_DIALOG(box.widget), GTK_RESPONSE_OK);
+	g_signal_connect(box.widget, "response", G_CALLBACK(OnResponse), &box);
+	bool wasEnabled = o && o->enabled;
+	if (o)
+		o->enabled = false;
+	openBoxes.push_back(&box);
+	gtk_widget_show(box.widget);
+	gtk_window_present(GTK_WINDOW(box.widget));
+	RunModalLoop(nullptr, [&box] { return box.done; });
+	openBoxes.pop_back();
+	gtk_widget_destroy(box.widget);
+	if (WindowFromHandle(o))
+		o->enabled = wasEnabled;
+	return IDOK;
+}
+
+BOOL MessageBeep(UINT)
+{
+	if (GdkDisplay *display = gdk_display_get_default())
+		gdk_display_beep(display);
+	return TRUE;
+}

@@ -1,0 +1,24 @@
+// The thread's message queue, shared by the files of the platform: posted
+// messages, the quit flag, and the one wait in the GLib main context that
+// serves the display and every socket.
+#ifndef POSIX_QUEUE_H
+#define POSIX_QUEUE_H
+
+#include <functional>
+#include "windows.h"
+
+// Waits once in the GLib main context: GTK events and socket watches run
+// their callbacks, which only ever post into the queue.
+void WaitForEvents(bool mayBlock);
+
+// Runs a nested loop like a modal dialog's: dispatches everything (no
+// accelerators) until done() holds. A WM_QUIT met on the way is posted again.
+void RunModalLoop(HWND modal, const std::function<bool()> &done);
+
+// Takes the next posted message for any window without dispatching it.
+bool PeekPosted(MSG *msg);
+
+// Drops every posted message addressed to a window that is going away.
+void DropMessagesFor(HWND window);
+
+#endif

@@ -1,0 +1,118 @@
+// The window record behind an HWND, shared by the files of the platform.
+// Top-level windows are GTK windows; a dialog's controls are GTK widgets of
+// their own with an HWND each; a message-only window has no widget at all.
+#ifndef POSIX_WINDOW_H
+#define POSIX_WINDOW_H
+
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+#include "windows.h"
+
+enum ControlKind { CONTROL_NONE, CONTROL_STATIC, CONTROL_EDIT, CONTROL_BUTTON, CONTROL_RADIO };
+
+// One TextOutA call as painted: what a test reads back.
+struct TextRun {
+	std::string text;	// the bytes as given, Windows-1252
+	int x, y;
+	HFONT font;
+};
+
+struct HWND__ {
+	std::string className;
+	std::string text;
+	WNDPROC proc = nullptr;
+	DWORD style = 0;
+	UINT classStyle = 0;
+	HWND owner = nullptr;		// top-level: the owner; control: the dialog
+	bool messageOnly = false;
+	bool enabled = true;
+	bool destroyed = false;
+
+	GtkWidget *top = nullptr;	// top-level GtkWindow
+	GtkWidget *area = nullptr;	// client area of a main window
+	GtkWidget *fixed = nullptr;	// a dialog's control container
+
+	// Painting.
+	cairo_surface_t *buffer = nullptr;	// back buffer of the client area
+	bool needsPaint = false;
+	bool needsErase = false;
+	bool painting = false;
+	std::vector<TextRun> runs, lastRuns;
+
+	// Dialogs.
+	DLGPROC dlgProc = nullptr;
+	bool dialogEnded = false;
+	INT_PTR dialogResult = 0;
+	int defaultId = IDOK;
+	std::vector<HWND> controls;	// in template order
+	HFONT dialogFont = nullptr;
+
+	// Controls.
+	ControlKind kind = CONTROL_NONE;
+	int id = 0;
+	GtkWidget *widget = nullptr;
+	int limitWidth = 0;		// an edit without ES_AUTOHSCROLL takes no more than fits
+
+	// A top-level window of another process: the name of its instance socket.
+	std::string remote;
+	HBRUSH brush = nullptr;		// the class background
+	int requestedWidth = 0, requestedHeight = 0;
+};
+
+HWND WindowFromHandle(HWND window);	// null unless a live window of this process
+void AddWindow(HWND window);
+const std::vector<HWND> &AllWindows(void);
+HWND ControlOf(HWND dialog, int id);
+
+// Keys as the glue saw them, by the scan code in a key message's lParam.
+struct KeyInfo {
+	unsigned character;	// Windows-1252 byte for WM_CHAR, 0 for none
+	bool shift, control, alt;
+};
+KeyInfo KeyInfoOf(LPARAM lParam);
+
+// Client-area geometry.
+int ClientWidth(HWND window);
+int ClientHeight(HWND window);
+
+// Painting, for the glue.
+void InvalidateAll(HWND window);
+void ShowBackBuffer(HWND window, cairo_t *cr);
+void DropBackBuffer(HWND window);
+void DialogBaseUnits(int *x, int *y);
+
+// Dialogs, for the queue.
+BOOL IsDialogMessageA(HWND dialog, MSG *msg);
+
+// Message boxes: the one open innermost, for the test-driving interface.
+struct MessageBoxRecord {
+	std::string text, caption;
+	UINT type;
+	bool done;
+	GtkWidget *widget;
+};
+MessageBoxRecord *CurrentMessageBox(void);
+
+// Menus and icons from the resources, for window creation.
+GtkWidget *BuildMenuBar(const char *menuName, HWND window);
+void SetWindowIcon(HWND window, HICON icon);
+
+// The GTK side of windows.
+void CreateTopLevel(HWND window, int x, int y, int width, int height, const char *menuName);
+void DestroyTopLevel(HWND window);
+void ConnectInput(HWND window, GtkWidget *widget);
+void StartGlue(void);
+
+// Single instance across processes.
+void ListenAsInstance(HWND window);
+HWND FindRemoteWindow(const char *className);
+BOOL RemoteRequest(HWND window, const char *request);
+
+// Text conversions between the ANSI code page and UTF-8.
+std::string Utf8FromAnsi(const char *text, int count);
+std::string Utf8FromAnsiVisible(const char *text, int count);	// every byte one visible glyph
+std::string AnsiFromUtf8(const char *utf8);
+std::string GtkMnemonic(const std::string &ansi);
+
+#endif
