@@ -128,8 +128,17 @@ static void OnResize(GtkWidget *, GdkRectangle *, gpointer data)
 		InvalidateAll(w);
 }
 
+// Without a window manager nobody gives a new window the keyboard, while
+// Windows activates a window that it shows: take it once mapped.
+static gboolean OnMapped(GtkWidget *top, GdkEvent *, gpointer)
+{
+	gdk_window_focus(gtk_widget_get_window(top), GDK_CURRENT_TIME);
+	return FALSE;
+}
+
 void ConnectInput(HWND window, GtkWidget *top)
 {
+	g_signal_connect(top, "map-event", G_CALLBACK(OnMapped), window);
 	g_signal_connect(top, "key-press-event", G_CALLBACK(window->dlgProc ? OnDialogKey : OnMainKey), window);
 	g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
 }

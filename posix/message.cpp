@@ -5,6 +5,8 @@
 #include "queue.h"
 #include "window.h"
 
+std::function<void(HWND modal)> modalIdleHook;
+
 static std::deque<MSG> posted;
 static bool quitPosted;
 static int quitCode;
@@ -115,8 +117,13 @@ LRESULT DispatchMessageA(const MSG *msg)
 void RunModalLoop(HWND modal, const std::function<bool()> &done)
 {
 	MSG msg;
+	auto idle = [&] {
+		if (!done() && modalIdleHook)
+			modalIdleHook(modal);
+		return done();
+	};
 
-	while (!done() && NextMessage(&msg, done)) {
+	while (!done() && NextMessage(&msg, idle)) {
 		if (msg.message == WM_QUIT) {
 			PostQuitMessage((int)msg.wParam);
 			break;

@@ -15,6 +15,10 @@ void WaitForEvents(bool mayBlock);
 // accelerators) until done() holds. A WM_QUIT met on the way is posted again.
 void RunModalLoop(HWND modal, const std::function<bool()> &done);
 
+// Called when a modal loop has nothing to do: the test-driving interface's
+// seam, empty in the programs.
+extern std::function<void(HWND modal)> modalIdleHook;
+
 // Takes the next posted message for any window without dispatching it.
 bool PeekPosted(MSG *msg);
 

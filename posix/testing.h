@@ -1,0 +1,56 @@
+// Driving the platform from a test, through the same paths as real input:
+// the queue pumped until idle, keys pressed on a window, dialog fields filled
+// and buttons clicked, message boxes seen and answered, and the text runs
+// that a window's last WM_PAINT drew read back.
+#ifndef POSIX_TESTING_H
+#define POSIX_TESTING_H
+
+#include <functional>
+#include <string>
+#include <vector>
+#include "windows.h"
+
+struct PaintedText {
+	std::string text;	// Windows-1252 bytes as passed to TextOutA
+	int x, y;
+	bool fixedFont;		// SYSTEM_FIXED_FONT, else the system font
+};
+
+struct BoxShown {
+	std::string text, caption;
+	bool errorIcon;
+};
+
+// False when there is no display to test on.
+bool TestStart(void);
+
+// Dispatches as WinMain's loop does, with these accelerators, until
+// nothing is queued, no window needs painting and GLib has nothing ready.
+void PumpUntilIdle(HACCEL accelerators = nullptr);
+// The same, waiting for events until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()> &done, int milliseconds, HACCEL accelerators = nullptr);
+
+// Called whenever a modal dialog or message box has nothing to do; the
+// dialog, or null for a message box. Left unset, a modal loop that goes
+// idle is ended at once (a dialog with IDCANCEL) and counted.
+void WhenModalIdle(const std::function<void(HWND dialog)> &action);
+int UnansweredModals(void);
+
+void PressKey(HWND window, unsigned keyval, unsigned gdkModifiers = 0);
+void TypeText(HWND window, const char *utf8);
+
+HWND OpenDialog(void);	// the innermost modal dialog, or null
+std::string DialogCaption(HWND dialog);
+void FillControl(HWND dialog, int id, const char *utf8);
+std::string ControlText(HWND dialog, int id);	// UTF-8, as shown
+void ClickControl(HWND dialog, int id);
+bool ControlHasFocus(HWND dialog, int id);
+bool ControlTextSelected(HWND dialog, int id);
+
+bool MessageBoxOpen(BoxShown *box);
+void AnswerMessageBox(void);
+
+std::vector<PaintedText> PaintedTexts(HWND window);
+bool OwnerEnabled(HWND window);
+
+#endif
