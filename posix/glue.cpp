@@ -130,10 +130,19 @@ static void OnResize(GtkWidget *, GdkRectangle *, gpointer data)
 
 // Without a window manager nobody gives a new window the keyboard, while
 // Windows activates a window that it shows: take it once mapped.
-static gboolean OnMapped(GtkWidget *top, GdkEvent *, gpointer)
+// A window whose owner waits on a box or dialog leaves it the keyboard.
+static gboolean OnMapped(GtkWidget *top, GdkEvent *, gpointer data)
 {
-	gdk_window_focus(gtk_widget_get_window(top), GDK_CURRENT_TIME);
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (!data || (w && w->enabled))
+		gdk_window_focus(gtk_widget_get_window(top), GDK_CURRENT_TIME);
 	return FALSE;
+}
+
+void TakeKeyboardWhenMapped(GtkWidget *top)
+{
+	g_signal_connect(top, "map-event", G_CALLBACK(OnMapped), nullptr);
 }
 
 void ConnectInput(HWND window, GtkWidget *top)

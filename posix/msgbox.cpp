@@ -1,4 +1,4 @@
-// Message boxes and beeps. A box is a GTK message dialog run by a nested
+// Message boxes and beeps. A box is a GTK dialog of ours, run by a nested
 // loop of ours, so socket notifications and painting go on meanwhile.
 #include "queue.h"
 #include "window.h"
@@ -30,12 +30,20 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	MessageBoxRecord box = { text ? text : "", caption ? caption : "Error", type, false, nullptr };
 	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
 
-	box.widget = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
-					    (type & MB_ICONERROR) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
-					    GTK_BUTTONS_OK, "%s", Utf8FromAnsi(box.text.c_str(), -1).c_str());
-	gtk_window_set_title(GTK_WINDOW(box.widget), Utf8FromAnsi(box.caption.c_str(), -1).c_str());
+	box.widget = gtk_dialog_new_with_buttons(Utf8FromAnsi(box.caption.c_str(), -1).c_str(), parent,
+						 GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+	gtk_window_set_resizable(GTK_WINDOW(box.widget), FALSE);
+	GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+	gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+	if (type & MB_ICONERROR)
+		gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG),
+				   FALSE, FALSE, 0);
+	gtk_box_pack_start(GTK_BOX(row), gtk_label_new(Utf8FromAnsi(box.text.c_str(), -1).c_str()), TRUE, TRUE, 0);
+	gtk_widget_show_all(row);
+	gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box.widget))), row, TRUE, TRUE, 0);
 	gtk_dialog_set_default_response(GTK_DIALOG(box.widget), GTK_RESPONSE_OK);
 	g_signal_connect(box.widget, "response", G_CALLBACK(OnResponse), &box);
+	TakeKeyboardWhenMapped(box.widget);
 	bool wasEnabled = o && o->enabled;
 	if (o)
 		o->enabled = false;

@@ -103,6 +103,7 @@ void CreateTopLevel(HWND window, int x, int y, int width, int height, const char
 void DestroyTopLevel(HWND window);
 void ConnectInput(HWND window, GtkWidget *widget);
 void StartGlue(void);
+void TakeKeyboardWhenMapped(GtkWidget *top);
 
 // Single instance across processes.
 void ListenAsInstance(HWND window);
