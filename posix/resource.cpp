@@ -239,6 +239,8 @@ char AnsiFromWide(unsigned short c)
 
 ResourceFile ProgramResourceFile()
 {
+	if (!&ProgramResourcesSize)
+		return ResourceFile{nullptr, 0};
 	return ResourceFile{ProgramResources, static_cast<size_t>(ProgramResourcesSize)};
 }
 

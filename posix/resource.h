@@ -11,8 +11,9 @@
 #include <vector>
 
 // Defined by the source that the build generates from the program's .res.
-extern const unsigned char ProgramResources[];
-extern const unsigned long ProgramResourcesSize;
+// Weak, as a program may have no resource script at all.
+extern const unsigned char ProgramResources[] __attribute__((weak));
+extern const unsigned long ProgramResourcesSize __attribute__((weak));
 
 enum : unsigned {
 	ResourceIcon = 3,
