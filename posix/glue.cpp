@@ -112,10 +112,18 @@ static gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer data)
 	return TRUE;
 }
 
+// The back buffer is shown at once; a draw that EndPaint did not ask for,
+// such as an uncover, also has the program paint again, from the queue.
 static gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer data)
 {
-	if (HWND w = WindowFromHandle((HWND)data))
-		ShowBackBuffer(w, cr);
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (!w)
+		return TRUE;
+	ShowBackBuffer(w, cr);
+	if (!w->showRequested)
+		InvalidateAll(w);
+	w->showRequested = false;
 	return TRUE;
 }
 

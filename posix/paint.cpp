@@ -220,6 +220,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT *ps)
 		return FALSE;
 	w->painting = false;
 	w->lastRuns.swap(w->runs);
+	w->showRequested = true;
 	gtk_widget_queue_draw(w->area);
 	return TRUE;
 }

@@ -38,6 +38,7 @@ struct HWND__ {
 	bool needsPaint = false;
 	bool needsErase = false;
 	bool painting = false;
+	bool showRequested = false;	// EndPaint asked GTK to show the buffer
 	std::vector<TextRun> runs, lastRuns;
 
 	// Dialogs.
