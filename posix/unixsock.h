@@ -1,0 +1,43 @@
+// The BSD side of Windows Sockets. This header declares no C library socket
+// call and uses no Windows type, so that it can meet either side: our
+// winsock.h (whose BSD-named calls are ours) or the C library's headers.
+// The calls that act on a socket return a count, a descriptor or 0 on
+// success, and minus the WinSock error number on failure.
+#ifndef POSIX_UNIXSOCK_H
+#define POSIX_UNIXSOCK_H
+
+namespace unixsock {
+
+// The WinSock error number for an errno value (WSAEINVAL when none fits).
+int ErrorFromErrno(int error);
+
+int Open(bool stream, int protocol);	// blocking, closed on exec
+int Close(int fd);
+int SetNonBlocking(int fd);
+
+// Addresses are the 16 bytes of a WinSock sockaddr_in, whose family field
+// is 16 bits wide in host order, as on Linux, but numbered by Windows.
+int Bind(int fd, const void *address);
+int Connect(int fd, const void *address);	// a connect under way fails WSAEWOULDBLOCK
+
+int Send(int fd, const char *buffer, int length, int flags);
+// A datagram longer than the buffer is consumed and fails WSAEMSGSIZE.
+int Receive(int fd, bool stream, char *buffer, int length, int flags);
+
+int SetBroadcast(int fd, bool on);
+
+// What a zero-timeout poll finds.
+struct Readiness {
+	bool readable, writable, hangup;	// hangup: an error or both directions shut
+};
+Readiness Poll(int fd);
+
+// What a receive would meet now, without taking anything.
+enum class Pending { None, Data, End, Failure };
+Pending PeekReceive(int fd, bool stream, int *error);	// error: the WinSock number of a Failure
+
+int TakeSocketError(int fd);	// SO_ERROR as a WinSock number, 0 for none
+
+}
+
+#endif

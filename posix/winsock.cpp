@@ -1,0 +1,319 @@
+// Windows Sockets 1.1 on the GLib main context. A socket selected with
+// WSAAsyncSelect is watched by a GLib fd source whose callback only posts
+// into the queue. Each event is posted once and then not again until the
+// call that re-enables it (recv for FD_READ, a send that would block for
+// FD_WRITE); the watch polls only for what may still be posted, so that a
+// condition that stays true (data left unread, an end of stream) never
+// makes the main loop spin. Everything runs on the thread of the queue.
+#include <map>
+#include <glib.h>
+#include <glib-unix.h>
+#include "windows.h"
+#include "winsock.h"
+#include "queue.h"
+#include "unixsock.h"
+
+namespace {
+
+struct Socket {
+	bool stream;
+	HWND window = nullptr;
+	UINT message = 0;
+	long events = 0;
+	bool connecting = false;	// a stream connect under way
+	bool connected = false;		// a stream whose connect succeeded, even if closed since
+	bool ended = false;		// a stream closed by its peer or never connected: nothing more comes
+	int closeError = 0;
+	bool readSeen = false;		// data seen (and FD_READ posted if asked) since the last recv
+	bool writeWanted = false;	// FD_WRITE is due as soon as the socket is writable
+	guint watch = 0;
+	int watching = 0;		// the GIOCondition of the watch
+};
+
+thread_local int lastError;
+int started;
+std::map<SOCKET, Socket> sockets;
+
+int Fail(int error)
+{
+	lastError = error;
+	return SOCKET_ERROR;
+}
+
+Socket *Find(SOCKET s)
+{
+	if (!started) {
+		Fail(WSANOTINITIALISED);
+		return nullptr;
+	}
+	auto found = sockets.find(s);
+	if (found == sockets.end()) {
+		Fail(WSAENOTSOCK);
+		return nullptr;
+	}
+	return &found->second;
+}
+
+// Failures come back from the BSD side as minus the WinSock number.
+int Result(int result)
+{
+	return result < 0 ? Fail(-result) : result;
+}
+
+void Post(SOCKET s, const Socket &k, int event, int error)
+{
+	if (k.events & event)
+		PostMessageA(k.window, k.message, s, WSAMAKESELECTREPLY(event, error));
+}
+
+void Evaluate(SOCKET s, Socket &k);
+
+gboolean OnReady(gint, GIOCondition, gpointer data)
+{
+	SOCKET s = (SOCKET)data;
+	auto found = sockets.find(s);
+
+	if (found == sockets.end())
+		return G_SOURCE_REMOVE;
+	Evaluate(s, found->second);
+	return G_SOURCE_CONTINUE;
+}
+
+// Removing the source that is being dispatched is allowed; GLib drops it after the callback.
+void Watch(SOCKET s, Socket &k, int condition)
+{
+	if (k.watch && k.watching == condition)
+		return;
+	if (k.watch)
+		g_source_remove(k.watch);
+	k.watch = condition ? g_unix_fd_add_full(G_PRIORITY_DEFAULT, (int)s, (GIOCondition)condition, OnReady,
+						 (gpointer)s, nullptr)
+			    : 0;
+	k.watching = condition;
+}
+
+// Looks at the socket as it is now, posts what has become due, and watches
+// for what may become due next.
+void Evaluate(SOCKET s, Socket &k)
+{
+	if (!k.events)
+		return Watch(s, k, 0);
+	int fd = (int)s;
+	unixsock::Readiness now = unixsock::Poll(fd);
+	if (k.connecting) {
+		if (!now.writable && !now.hangup)
+			return Watch(s, k, G_IO_OUT);
+		k.connecting = false;
+		int error = unixsock::TakeSocketError(fd);
+		Post(s, k, FD_CONNECT, error);
+		k.connected = error == 0;
+		k.ended = !k.connected;
+		k.writeWanted = k.connected;
+	}
+	if (k.stream && (!k.connected || k.ended))
+		return Watch(s, k, 0);
+	if (k.writeWanted && now.writable) {
+		k.writeWanted = false;
+		Post(s, k, FD_WRITE, 0);
+	}
+	if (!k.readSeen && (now.readable || now.hangup)) {
+		int error = 0;
+		switch (unixsock::PeekReceive(fd, k.stream, &error)) {
+		case unixsock::Pending::None:
+			break;
+		case unixsock::Pending::Data:
+			k.readSeen = true;
+			Post(s, k, FD_READ, 0);
+			break;
+		case unixsock::Pending::End:
+		case unixsock::Pending::Failure:
+			if (!k.stream) {	// the error was taken by the peek: recv has nothing more to say
+				k.readSeen = true;
+				Post(s, k, FD_READ, 0);
+				break;
+			}
+			// Windows posts FD_CLOSE for a stream only once its data has all been read.
+			k.ended = true;
+			k.closeError = error;
+			Post(s, k, FD_CLOSE, error);
+			return Watch(s, k, 0);
+		}
+	}
+	int condition = 0;
+	if (!k.readSeen && (k.events & (FD_READ | (k.stream ? FD_CLOSE : 0))))
+		condition |= G_IO_IN;
+	if (k.writeWanted && (k.events & FD_WRITE))
+		condition |= G_IO_OUT;
+	// poll reports an error or hangup whatever it is asked: until a call
+	// changes the state, watching would only spin.
+	Watch(s, k, now.hangup ? 0 : condition);
+}
+
+void Forget(std::map<SOCKET, Socket>::iterator i)
+{
+	Watch(i->first, i->second, 0);
+	unixsock::Close((int)i->first);
+	sockets.erase(i);
+}
+
+}
+
+int WSAStartup(WORD version, WSADATA *data)
+{
+	int major = version & 0xff, minor = version >> 8;
+
+	// A request above 1.1 is granted 1.1, for the caller to accept or refuse.
+	if (major < 1 || (major == 1 && minor < 1))
+		return WSAVERNOTSUPPORTED;
+	if (!data)
+		return WSAEFAULT;
+	ZeroMemory(data, sizeof *data);
+	data->wVersion = 0x0101;
+	data->wHighVersion = 0x0101;
+	g_strlcpy(data->szDescription, "Windows Sockets 1.1 on BSD sockets", sizeof data->szDescription);
+	g_strlcpy(data->szSystemStatus, "Running", sizeof data->szSystemStatus);
+	data->iMaxSockets = 0x7fff;
+	data->iMaxUdpDg = 65507;	// the largest IPv4 UDP payload
+	started++;
+	return 0;
+}
+
+int WSACleanup(void)
+{
+	if (!started)
+		return Fail(WSANOTINITIALISED);
+	if (--started == 0)
+		while (!sockets.empty())
+			Forget(sockets.begin());
+	return 0;
+}
+
+int WSAGetLastError(void)
+{
+	return lastError;
+}
+
+void WSASetLastError(int error)
+{
+	lastError = error;
+}
+
+int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events)
+{
+	Socket *k = Find(s);
+
+	if (!k)
+		return SOCKET_ERROR;
+	if (Result(unixsock::SetNonBlocking((int)s)) == SOCKET_ERROR)
+		return SOCKET_ERROR;
+	k->window = window;
+	k->message = message;
+	k->events = events;
+	// A new selection reports afresh what holds now: data waiting, room to send, a closed stream.
+	k->readSeen = false;
+	k->writeWanted = !k->stream || (k->connected && !k->ended);
+	if (k->stream && k->connected && k->ended)
+		Post(s, *k, FD_CLOSE, k->closeError);
+	Evaluate(s, *k);
+	return 0;
+}
+
+SOCKET socket(int family, int type, int protocol)
+{
+	if (!started)
+		return Fail(WSANOTINITIALISED), INVALID_SOCKET;
+	if (family != AF_INET)
+		return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
+	if (type != SOCK_STREAM && type != SOCK_DGRAM)
+		return Fail(WSAESOCKTNOSUPPORT), INVALID_SOCKET;
+	int fd = unixsock::Open(type == SOCK_STREAM, protocol);
+	if (fd < 0)
+		return Fail(-fd), INVALID_SOCKET;
+	sockets[(SOCKET)fd] = Socket { type == SOCK_STREAM };
+	return (SOCKET)fd;
+}
+
+int bind(SOCKET s, const struct sockaddr *address, int length)
+{
+	if (!Find(s))
+		return SOCKET_ERROR;
+	if (!address || length < (int)sizeof(sockaddr_in))
+		return Fail(WSAEFAULT);
+	return Result(unixsock::Bind((int)s, address));
+}
+
+int connect(SOCKET s, const struct sockaddr *address, int length)
+{
+	Socket *k = Find(s);
+
+	if (!k)
+		return SOCKET_ERROR;
+	if (!address || length < (int)sizeof(sockaddr_in))
+		return Fail(WSAEFAULT);
+	int result = unixsock::Connect((int)s, address);
+	if (k->stream && (result == 0 || result == -WSAEWOULDBLOCK)) {
+		// Only a socket selected for events can be non-blocking; its outcome comes as FD_CONNECT.
+		k->connecting = result != 0 || k->events != 0;
+		k->connected = !k->connecting;
+		Evaluate(s, *k);
+	}
+	return Result(result);
+}
+
+int send(SOCKET s, const char *buffer, int length, int flags)
+{
+	Socket *k = Find(s);
+
+	if (!k)
+		return SOCKET_ERROR;
+	int result = unixsock::Send((int)s, buffer, length, flags);
+	if (result == -WSAEWOULDBLOCK) {
+		k->writeWanted = true;
+		Evaluate(s, *k);
+	}
+	return Result(result);
+}
+
+int recv(SOCKET s, char *buffer, int length, int flags)
+{
+	Socket *k = Find(s);
+
+	if (!k)
+		return SOCKET_ERROR;
+	int result = unixsock::Receive((int)s, k->stream, buffer, length, flags);
+	// Any recv, even a failing one, re-enables FD_READ.
+	k->readSeen = false;
+	Evaluate(s, *k);
+	return Result(result);
+}
+
+int closesocket(SOCKET s)
+{
+	if (!Find(s))
+		return SOCKET_ERROR;
+	Forget(sockets.find(s));
+	return 0;
+}
+
+int setsockopt(SOCKET s, int level, int name, const char *value, int length)
+{
+	if (!Find(s))
+		return SOCKET_ERROR;
+	if (level != SOL_SOCKET || name != SO_BROADCAST)
+		return Fail(WSAENOPROTOOPT);
+	if (!value || length < (int)sizeof(BOOL))
+		return Fail(WSAEFAULT);
+	BOOL on;
+	memcpy(&on, value, sizeof on);
+	return Result(unixsock::SetBroadcast((int)s, on != 0));
+}
+
+u_long htonl(u_long host)
+{
+	return g_htonl((guint32)host);
+}
+
+u_short htons(u_short host)
+{
+	return g_htons(host);
+}

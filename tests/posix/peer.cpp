@@ -1,0 +1,133 @@
+// The tests' far end, on the C library's sockets.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include "peer.h"
+
+namespace peer {
+
+static sockaddr_in Loopback(int port)
+{
+	sockaddr_in a;
+	memset(&a, 0, sizeof a);
+	a.sin_family = AF_INET;
+	a.sin_port = htons((uint16_t)port);
+	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	return a;
+}
+
+int LocalPort(int fd)
+{
+	sockaddr_in a;
+	socklen_t length = sizeof a;
+	return getsockname(fd, (sockaddr *)&a, &length) == 0 ? ntohs(a.sin_port) : -1;
+}
+
+int HoldPort(bool stream, int port)
+{
+	int fd = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+	sockaddr_in a = Loopback(port);
+	if (fd >= 0 && bind(fd, (sockaddr *)&a, sizeof a) == 0 && (!stream || listen(fd, 4) == 0))
+		return fd;
+	if (fd >= 0)
+		close(fd);
+	return -1;
+}
+
+int Listen(int *port, int receiveBuffer)
+{
+	int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_in a = Loopback(0);
+	// Set before listening, so that the accepted socket starts with it.
+	if (receiveBuffer)
+		setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+	if (bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, 4) != 0) {
+		close(fd);
+		return -1;
+	}
+	*port = LocalPort(fd);
+	return fd;
+}
+
+static bool Readable(int fd, int timeout)
+{
+	pollfd p = { fd, POLLIN, 0 };
+	return poll(&p, 1, timeout) == 1;
+}
+
+int Accept(int listener, int timeout)
+{
+	return Readable(listener, timeout) ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+}
+
+int Datagram(int *port)
+{
+	int fd = HoldPort(false, 0);
+	*port = fd >= 0 ? LocalPort(fd) : -1;
+	return fd;
+}
+
+int UnusedPort(void)
+{
+	int fd = HoldPort(true, 0);
+	int port = LocalPort(fd);
+	close(fd);
+	return port;
+}
+
+bool SendTo(int fd, int port, const std::string &data)
+{
+	sockaddr_in a = Loopback(port);
+	return sendto(fd, data.data(), data.size(), 0, (sockaddr *)&a, sizeof a) == (ssize_t)data.size();
+}
+
+bool Send(int fd, const std::string &data)
+{
+	return send(fd, data.data(), data.size(), MSG_NOSIGNAL) == (ssize_t)data.size();
+}
+
+int Drain(int fd)
+{
+	char buffer[4096];
+	int total = 0;
+	ssize_t n;
+	while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+		total += (int)n;
+	return total;
+}
+
+bool SeesEnd(int fd, int timeout)
+{
+	char c;
+	return Readable(fd, timeout) && recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+void Close(int fd)
+{
+	close(fd);
+}
+
+void Reset(int fd)
+{
+	linger l = { 1, 0 };
+	setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+	close(fd);
+}
+
+int SendBuffer(int fd, int size)
+{
+	return setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+bool Broadcasting(int fd)
+{
+	int on = 0;
+	socklen_t length = sizeof on;
+	return getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, &length) == 0 && on != 0;
+}
+
+}
