@@ -1,21 +1,55 @@
-# The desktop of the end-to-end tests: an Xvfb display, the Windows programs
-# under Wine in the tool's namespace, and helpers that drive the desktop with
-# xdotool and read it back from screenshots. Source after testnet.sh.
+# The desktop of the end-to-end tests: an Xvfb display, the programs in the
+# tool's namespace, and helpers that drive the desktop with xdotool and read it
+# back from screenshots. Source after testnet.sh.
 #
-# Taken from the environment: WINEPREFIX (made by wine_prefix.sh) and SHOTS,
-# the folder that keeps the screenshots.
+# Taken from the environment: E2E_BUILD, which build runs (windows: the .exe
+# files under Wine, the default; native: the Linux binaries); KELVORY, ZENDREL
+# and POST_MESSAGE, that build's programs; WINEPREFIX (made by wine_prefix.sh)
+# for Wine; and SHOTS, the folder that keeps the screenshots.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEDEBUG=-all
+: "${E2E_BUILD:=windows}"
 : "${SHOTS:=$PWD/screenshots}"
 mkdir -p "$SHOTS"
+case $E2E_BUILD in
+windows)
+	export WINEDEBUG=-all
+	# The window that covers another one, and a text that it shows.
+	COVER=(notepad)
+	COVER_TEXT=Notepad
+	# zendrel draws one character per widest-glyph cell, much wider than most
+	# letters under Wine: the screen is narrowed before it is read.
+	VIEW_SQUEEZE=55
+	# Wine's virtual desktop draws every window's frame and caption.
+	CAPTIONS=yes
+	;;
+native)
+	# As big as the screen: it hides the other window wherever that stands.
+	COVER=(xmessage -geometry 1024x768+0+0 "Covering window")
+	COVER_TEXT="Covering window"
+	VIEW_SQUEEZE=100
+	# Without a window manager nothing draws a caption over a GTK window.
+	CAPTIONS=no
+	;;
+*)
+	echo "E2E_BUILD is windows or native, not $E2E_BUILD" >&2
+	exit 2
+	;;
+esac
 
 desktop_need() {
 	local tool
-	for tool in Xvfb wine wineserver xdotool tesseract convert import; do
+	for tool in Xvfb xdotool tesseract convert import; do
 		command -v "$tool" >/dev/null || skip "$tool is not installed"
 	done
-	[ -f "$WINEPREFIX/system.reg" ] || skip "no Wine prefix at $WINEPREFIX"
+	if [ "$E2E_BUILD" = windows ]; then
+		for tool in wine wineserver; do
+			command -v "$tool" >/dev/null || skip "$tool is not installed"
+		done
+		[ -f "$WINEPREFIX/system.reg" ] || skip "no Wine prefix at $WINEPREFIX"
+	else
+		command -v xmessage >/dev/null || skip "xmessage is not installed"
+	fi
 }
 
 # Starts Xvfb on a free display; it goes when the test ends.
@@ -29,9 +63,11 @@ desktop_up() {
 	export DISPLAY=":$(cat "$fd_file")"
 	rm -f "$fd_file"
 	[ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-	# A wineserver left from another namespace would open this test's sockets there.
-	wineserver -k 2>/dev/null || true
-	wineserver -w 2>/dev/null || true
+	if [ "$E2E_BUILD" = windows ]; then
+		# A wineserver left from another namespace would open this test's sockets there.
+		wineserver -k 2>/dev/null || true
+		wineserver -w 2>/dev/null || true
+	fi
 }
 
 desktop_down() {
@@ -39,15 +75,28 @@ desktop_down() {
 	XVFB_PID=
 }
 
-# run_windows NAME EXE: starts EXE under Wine in the tool's namespace, in the
-# background; its exit code lands in $SHOTS/NAME.rc.
-run_windows() {
-	local name=$1 exe=$2
+# run_program NAME PROGRAM: starts PROGRAM in the tool's namespace, in the
+# background; its exit code lands in $SHOTS/NAME.rc. PROGRAM "cover" is a
+# window of another program, with COVER_TEXT in it.
+run_program() {
+	local name=$1 run=("$2")
+	[ "$2" = cover ] && run=("${COVER[@]}")
+	if [ "$E2E_BUILD" = windows ]; then
+		run=(wine "${run[@]}")
+	elif [ "$2" != cover ]; then
+		run=(env NO_AT_BRIDGE=1 "${run[@]}")
+	fi
 	rm -f "$SHOTS/$name.rc"
-	( in_tool wine "$exe" >"$SHOTS/$name.log" 2>&1; echo $? >"$SHOTS/$name.rc" ) &
+	( in_tool "${run[@]}" >"$SHOTS/$name.log" 2>&1; echo $? >"$SHOTS/$name.rc" ) &
 }
 
-# wait_exit NAME SECONDS: the exit code of a program started by run_windows.
+# caption TEXT: TEXT if this build shows window captions, else nothing, which
+# every screen matches.
+caption() {
+	if [ "$CAPTIONS" = yes ]; then echo "$1"; fi
+}
+
+# wait_exit NAME SECONDS: the exit code of a program started by run_program.
 wait_exit() {
 	local name=$1 deadline=$((SECONDS + $2))
 	while [ ! -s "$SHOTS/$name.rc" ]; do
@@ -59,7 +108,21 @@ wait_exit() {
 
 # post CLASS MESSAGE WPARAM: posts a window message to a running program.
 post() {
-	in_tool wine "$POST_MESSAGE_EXE" "$@"
+	if [ "$E2E_BUILD" = windows ]; then
+		in_tool wine "$POST_MESSAGE" "$@"
+	else
+		in_tool "$POST_MESSAGE" "$@"
+	fi
+}
+
+# program_pids NAME: the processes that run program NAME (kelvory or zendrel),
+# with the wineserver that does a Windows program's socket work.
+program_pids() {
+	if [ "$E2E_BUILD" = windows ]; then
+		pgrep -if "$1\.exe|wineserver"
+	else
+		pgrep -x "$1"
+	fi
 }
 
 shoot() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kelvory.exe's start-up cases: the BOOTP port held by another program, and
+# Kelvory's start-up cases: the BOOTP port held by another program, and
 # a second copy started while one runs.
 . "$(dirname "$0")/setup.sh"
 
@@ -10,19 +10,19 @@ s.bind(("", 67))
 time.sleep(60)' &
 holder=$!
 sleep 0.5
-run_windows busy "$KELVORY_EXE"
-wait_text kelvory-busy 60 "Error" "BOOTP socket busy.  Please shut down your BOOTP/DHCP server. (10048)"
+run_program busy "$KELVORY"
+wait_text kelvory-busy 60 "$(caption Error)" "BOOTP socket busy.  Please shut down your BOOTP/DHCP server. (10048)"
 keys Return
 rc=$(wait_exit busy 20)
 [ "$rc" = 0 ] || { echo "FAIL: exit code $rc after the busy box"; exit 1; }
 kill $holder; wait $holder 2>/dev/null || true
 
 echo "a second copy brings the first to the front and exits at once"
-run_windows first "$KELVORY_EXE"
+run_program first "$KELVORY"
 wait_text kelvory-first 30 "Getting Started:"
-run_windows cover notepad
-wait_text kelvory-covered 30 "Notepad"
-run_windows second "$KELVORY_EXE"
+run_program cover cover
+wait_text kelvory-covered 30 "$COVER_TEXT"
+run_program second "$KELVORY"
 rc=$(wait_exit second 20)
 [ "$rc" = 0 ] || { echo "FAIL: the second copy ended with $rc"; exit 1; }
 [ ! -s "$SHOTS/first.rc" ] || { echo "FAIL: the first copy ended"; exit 1; }
@@ -30,7 +30,7 @@ wait_text kelvory-front 10 "Getting Started:" "Open the File Menu and Configure.
 
 echo "a display change shows its box; command 103, which no key gives, ends the program"
 post Kelvory 0x007e 16
-wait_text kelvory-display 15 "Kelvory" "Display Changed"
+wait_text kelvory-display 15 "$(caption Kelvory)" "Display Changed"
 keys Return
 post Kelvory 0x0111 150
 sleep 1

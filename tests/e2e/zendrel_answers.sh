@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# zendrel.exe under Wine: the address never set, answers past the buffer,
+# zendrel, either build: the address never set, answers past the buffer,
 # an answer whose end comes with the close, and a refused connection.
 . "$(dirname "$0")/setup.sh"
 
@@ -8,27 +8,28 @@ device() {
 	restart_commands "$SHOTS/answers.log" "$@"
 }
 
-# cpu_ticks: user and system time of zendrel.exe and the wineserver so far,
-# in clock ticks; a program that spins on its socket keeps both busy.
+# cpu_ticks: user and system time of zendrel (and under Wine of the
+# wineserver) so far, in clock ticks; a program that spins on its socket
+# keeps them busy.
 cpu_ticks() {
 	local pids
-	pids=$(pgrep -f 'zendrel\.exe|wineserver' | tr '\n' ' ')
-	[ -n "$pids" ] || { echo "FAIL: no zendrel.exe process" >&2; exit 1; }
+	pids=$(program_pids zendrel | tr '\n' ' ')
+	[ -n "$pids" ] || { echo "FAIL: no zendrel process" >&2; exit 1; }
 	for pid in $pids; do cat "/proc/$pid/stat" 2>/dev/null; done | awk '{ t += $14 + $15 } END { print t }'
 }
 
 echo "Cancel at the first start runs ver towards 0.0.0.0"
 device
-run_windows zendrel "$ZENDREL_EXE"
-wait_text zendrel-address 60 "EDIT ADDRESS" "0.0.0.0"
+run_program zendrel "$ZENDREL"
+wait_text zendrel-address 60 "$(caption "EDIT ADDRESS")" "0.0.0.0"
 keys Escape
-wait_text zendrel-unset 15 "Error" "Unable to open socket (10049)"
+wait_text zendrel-unset 15 "$(caption Error)" "Unable to open socket (10049)"
 keys Return
 
 echo "an answer past 4096 bytes keeps the program responsive and idle"
 device --answer-bytes 6000 --chunk 500 --pause 20 --keep-open
 keys F2
-wait_text zendrel-edit 10 "EDIT ADDRESS"
+wait_text zendrel-edit 10 "$(caption "EDIT ADDRESS")" "IP Address"
 type_text "$DEVICE_IP"
 keys Return
 wait_event "$SHOTS/answers.log" 15 '^command conn=1 text=exit'
@@ -47,7 +48,7 @@ echo "an answer whose last bytes come with the close is drawn whole"
 device
 keys h
 wait_event "$SHOTS/answers.log" 15 '^close conn=1 '
-OCR_SQUEEZE=55 wait_text zendrel-whole 10 "Host table: 3 entries" "printer-hall 10.0.0.42"
+OCR_SQUEEZE=$VIEW_SQUEEZE wait_text zendrel-whole 10 "Host table: 3 entries" "printer-hall 10.0.0.42"
 
 echo "a refused connection shows no box and an empty view"
 device --refuse
@@ -57,7 +58,7 @@ screen_text zendrel-refused >"$SHOTS/zendrel-refused.txt"
 if grep -qiE 'unable|error' "$SHOTS/zendrel-refused.txt"; then
 	echo "FAIL: a box for a refused connection"; exit 1
 fi
-OCR_SQUEEZE=55 screen_text zendrel-refused-view >"$SHOTS/zendrel-refused-view.txt"
+OCR_SQUEEZE=$VIEW_SQUEEZE screen_text zendrel-refused-view >"$SHOTS/zendrel-refused-view.txt"
 if python3 "$here/ocr_match.py" "$SHOTS/zendrel-refused-view.txt" "Host table: 3 entries" >/dev/null; then
 	echo "FAIL: the view was not emptied"; exit 1
 fi

@@ -14,7 +14,13 @@ need_packages() {
 	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Everything that building and testing both programs needs.
-BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
-DESKTOP_PACKAGES=(wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng
+# Building both programs: the native build takes GTK 3, and windres from the
+# mingw-w64 toolchain compiles the resource scripts for both builds.
+BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libgtest-dev
+	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+# Running the programs in the private test network on a desktop that is
+# driven with xdotool and read back with tesseract.
+DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
 	iproute2 netcat-openbsd procps psmisc)
+# Running the .exe files.
+WINE_PACKAGES=(wine wine64 fonts-wine)
