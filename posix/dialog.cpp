@@ -104,7 +104,7 @@ static HWND CreateDialogWindow(const DialogTemplate &t, HWND owner, DLGPROC proc
 	AddWindow(d);
 	d->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	gtk_style_context_add_class(gtk_widget_get_style_context(d->top), "win32-dialog");
-	gtk_window_set_title(GTK_WINDOW(d->top), Utf8FromAnsi(t.caption.c_str(), -1).c_str());
+	SetCaption(d->top, t.caption, (t.style & WS_SYSMENU) != 0);
 	gtk_window_set_resizable(GTK_WINDOW(d->top), FALSE);
 	gtk_window_set_modal(GTK_WINDOW(d->top), TRUE);
 	if (owner && owner->top)

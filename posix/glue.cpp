@@ -220,6 +220,20 @@ static void OnMonitorsChanged(GdkScreen *screen, gpointer)
 			PostMessageA(w, WM_DISPLAYCHANGE, depth, size);
 }
 
+// Dialogs and message boxes draw their own caption, so that it shows with
+// any window manager or none, a close box only where the style asks for it.
+void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox)
+{
+	GtkWidget *bar = gtk_header_bar_new();
+
+	gtk_header_bar_set_title(GTK_HEADER_BAR(bar), Utf8FromAnsi(ansi.c_str(), -1).c_str());
+	gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closeBox);
+	gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
+	gtk_style_context_add_class(gtk_widget_get_style_context(bar), "win32-caption");
+	gtk_widget_show(bar);
+	gtk_window_set_titlebar(GTK_WINDOW(top), bar);
+}
+
 // Tightens GTK's default styling so that controls fit the sizes of a
 // dialog template, and follows display changes.
 void StartGlue(void)
@@ -229,7 +243,9 @@ void StartGlue(void)
 	gtk_css_provider_load_from_data(css,
 		".win32-dialog entry { min-height: 0; padding: 0 2px; border-radius: 0; }"
 		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"
-		".win32-dialog radiobutton { padding: 0; }", -1, nullptr);
+		".win32-dialog radiobutton { padding: 0; }"
+		".win32-caption { min-height: 0; padding: 0 2px 0 6px; }"
+		".win32-caption button.titlebutton { min-height: 0; min-width: 0; padding: 2px; }", -1, nullptr);
 	gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
 						  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 	g_object_unref(css);

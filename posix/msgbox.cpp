@@ -33,6 +33,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	box.widget = gtk_dialog_new_with_buttons(Utf8FromAnsi(box.caption.c_str(), -1).c_str(), parent,
 						 GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
 	gtk_window_set_resizable(GTK_WINDOW(box.widget), FALSE);
+	SetCaption(box.widget, box.caption, true);
 	GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
 	gtk_container_set_border_width(GTK_CONTAINER(row), 12);
 	if (type & MB_ICONERROR)

@@ -104,6 +104,7 @@ void CreateTopLevel(HWND window, int x, int y, int width, int height, const char
 void DestroyTopLevel(HWND window);
 void ConnectInput(HWND window, GtkWidget *widget);
 void StartGlue(void);
+void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox);
 void TakeKeyboardWhenMapped(GtkWidget *top);
 
 // Single instance across processes.

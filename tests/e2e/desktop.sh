@@ -20,16 +20,12 @@ windows)
 	# zendrel draws one character per widest-glyph cell, much wider than most
 	# letters under Wine: the screen is narrowed before it is read.
 	VIEW_SQUEEZE=55
-	# Wine's virtual desktop draws every window's frame and caption.
-	CAPTIONS=yes
 	;;
 native)
 	# As big as the screen: it hides the other window wherever that stands.
 	COVER=(xmessage -geometry 1024x768+0+0 "Covering window")
 	COVER_TEXT="Covering window"
 	VIEW_SQUEEZE=100
-	# Without a window manager nothing draws a caption over a GTK window.
-	CAPTIONS=no
 	;;
 *)
 	echo "E2E_BUILD is windows or native, not $E2E_BUILD" >&2
@@ -88,12 +84,6 @@ run_program() {
 	fi
 	rm -f "$SHOTS/$name.rc"
 	( in_tool "${run[@]}" >"$SHOTS/$name.log" 2>&1; echo $? >"$SHOTS/$name.rc" ) &
-}
-
-# caption TEXT: TEXT if this build shows window captions, else nothing, which
-# every screen matches.
-caption() {
-	if [ "$CAPTIONS" = yes ]; then echo "$1"; fi
 }
 
 # wait_exit NAME SECONDS: the exit code of a program started by run_program.
@@ -160,11 +150,11 @@ wait_text() {
 }
 
 # click_word SHOT WORD: clicks the middle of the first word on the screen
-# that reads WORD.
+# that reads WORD, read as sparse text like the captions.
 click_word() {
 	local box
 	shoot "$1"
-	box=$(ocr_input "$1" | tesseract stdin stdout tsv 2>/dev/null |
+	box=$(ocr_input "$1" | tesseract stdin stdout --psm 11 tsv 2>/dev/null |
 		awk -F'\t' -v w="$2" '$12 == w { print int(($7 + $9 / 2) / 4), int(($8 + $10 / 2) / 4); exit }')
 	[ -n "$box" ] || { echo "FAIL: no word $2 on the screen ($SHOTS/$1.png)"; return 1; }
 	xdotool mousemove $box click 1

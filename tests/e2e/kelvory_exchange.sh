@@ -18,7 +18,7 @@ wait_event "$SHOTS/default.log" 1 '^reply .*yiaddr=0\.0\.0\.0 siaddr=0\.0\.0\.0 
 
 echo "F2 and the dialog set the device, the target and the host"
 keys F2
-wait_text kelvory-configure 15 "$(caption CONFIGURE)" "Ethernet address" "02:c4:5b:00:00:00" "Store IP" "Erase IP"
+wait_text kelvory-configure 15 "CONFIGURE" "Ethernet address" "02:c4:5b:00:00:00" "Store IP" "Erase IP"
 type_text "$DEVICE"
 keys Tab
 type_text "$TARGET"
@@ -46,7 +46,7 @@ wait_text kelvory-stranger 10 "Request From:  02:c4:5b:99:99:99" "Ethernet addre
 
 echo "Erase IP makes the configured device erase its address"
 keys F2
-wait_text kelvory-configure-again 15 "$(caption CONFIGURE)" "$DEVICE" "$TARGET"
+wait_text kelvory-configure-again 15 "CONFIGURE" "$DEVICE" "$TARGET"
 click_word kelvory-configure-again Erase
 keys Return
 ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --stored "$TARGET" --interval 700 --count 40 --duration 40 >"$SHOTS/erase.log" &

@@ -11,7 +11,7 @@ time.sleep(60)' &
 holder=$!
 sleep 0.5
 run_program busy "$KELVORY"
-wait_text kelvory-busy 60 "$(caption Error)" "BOOTP socket busy.  Please shut down your BOOTP/DHCP server. (10048)"
+wait_text kelvory-busy 60 "Error" "BOOTP socket busy.  Please shut down your BOOTP/DHCP server. (10048)"
 keys Return
 rc=$(wait_exit busy 20)
 [ "$rc" = 0 ] || { echo "FAIL: exit code $rc after the busy box"; exit 1; }
@@ -30,7 +30,7 @@ wait_text kelvory-front 10 "Getting Started:" "Open the File Menu and Configure.
 
 echo "a display change shows its box; command 103, which no key gives, ends the program"
 post Kelvory 0x007e 16
-wait_text kelvory-display 15 "$(caption Kelvory)" "Display Changed"
+wait_text kelvory-display 15 "Kelvory" "Display Changed"
 keys Return
 post Kelvory 0x0111 150
 sleep 1

@@ -21,15 +21,15 @@ cpu_ticks() {
 echo "Cancel at the first start runs ver towards 0.0.0.0"
 device
 run_program zendrel "$ZENDREL"
-wait_text zendrel-address 60 "$(caption "EDIT ADDRESS")" "0.0.0.0"
+wait_text zendrel-address 60 "EDIT ADDRESS" "0.0.0.0"
 keys Escape
-wait_text zendrel-unset 15 "$(caption Error)" "Unable to open socket (10049)"
+wait_text zendrel-unset 15 "Error" "Unable to open socket (10049)"
 keys Return
 
 echo "an answer past 4096 bytes keeps the program responsive and idle"
 device --answer-bytes 6000 --chunk 500 --pause 20 --keep-open
 keys F2
-wait_text zendrel-edit 10 "$(caption "EDIT ADDRESS")" "IP Address"
+wait_text zendrel-edit 10 "EDIT ADDRESS" "IP Address"
 type_text "$DEVICE_IP"
 keys Return
 wait_event "$SHOTS/answers.log" 15 '^command conn=1 text=exit'

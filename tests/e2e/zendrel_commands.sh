@@ -22,7 +22,7 @@ expect() {
 }
 
 run_program zendrel "$ZENDREL"
-wait_text zendrel-address 60 "$(caption "EDIT ADDRESS")" "IP Address" "0.0.0.0"
+wait_text zendrel-address 60 "EDIT ADDRESS" "IP Address" "0.0.0.0"
 type_text "$DEVICE_IP"
 keys Return
 expect "$VER"
@@ -48,31 +48,31 @@ alt+r VER
 KEYS
 for key in F2 e E alt+e; do
 	keys "$key"
-	wait_text zendrel-edit 10 "$(caption "EDIT ADDRESS")" "$DEVICE_IP"
+	wait_text zendrel-edit 10 "EDIT ADDRESS" "$DEVICE_IP"
 	keys Escape
 	expect "$VER"
 done
 
 echo "menu items, in their order"
 menu() { keys alt+m; for _ in $(seq "$1"); do keys Down; done; keys Return; }
-menu 0; wait_text zendrel-menu-edit 10 "$(caption "EDIT ADDRESS")" "IP Address"; keys Escape; expect "$VER"
+menu 0; wait_text zendrel-menu-edit 10 "EDIT ADDRESS" "IP Address"; keys Escape; expect "$VER"
 menu 1; expect "$VER"
 menu 2; expect "$STATS"
 menu 3; expect "$SOCKETS"
 menu 4; expect "$HOSTTAB"
 menu 5
-wait_text zendrel-line 10 "$(caption "EDIT COMMAND LINE")" "Command Line" "line 0"
+wait_text zendrel-line 10 "EDIT COMMAND LINE" "Command Line" "line 0"
 type_text "line 3"
 keys Return
 expect "$LINE3"
 menu 6; expect "$LINE3"
 menu 7
-wait_text zendrel-about 10 "$(caption "About Zendrel")" "Quorlan(R) Version Info for 95/NT" "Version 2.001"
+wait_text zendrel-about 10 "About Zendrel" "Quorlan(R) Version Info for 95/NT" "Version 2.001"
 keys Return
 
 echo "Cancel in the command-line dialog still runs the unchanged line"
 menu 5
-wait_text zendrel-line-again 10 "$(caption "EDIT COMMAND LINE")" "line 3"
+wait_text zendrel-line-again 10 "EDIT COMMAND LINE" "line 3"
 type_text "junk"
 keys Escape
 expect "$LINE3"
@@ -81,7 +81,7 @@ expect "$LINE3"
 
 echo "a display change shows its box with the program's name"
 post zendrel 0x007e 24
-wait_text zendrel-display 15 "$(caption zendrel)" "Display Changed"
+wait_text zendrel-display 15 "zendrel" "Display Changed"
 keys Return
 
 echo "closing the window ends the program with exit code 0"

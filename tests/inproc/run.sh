@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs one in-process test program (and any GoogleTest arguments) inside the
+# tool's side of a private test network, on an Xvfb display of its own.
+#   run.sh TEST_PROGRAM [--gtest_filter=...]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$ROOT/tests/lib/skip.sh"
+. "$ROOT/tests/net/testnet.sh"
+
+[ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 TEST_PROGRAM [gtest arguments]" >&2; exit 2; }
+need_root
+for tool in Xvfb tc; do
+	command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+testnet_up
+# The tests hold packets on the tool's link with a qdisc of their own.
+TOOL_LINK=$(ip -n "$NS_TOOL" -o link show | awk -F': ' '$2 != "lo" { sub(/@.*/, "", $2); print $2; exit }')
+[ -n "$TOOL_LINK" ] || { echo "FAIL: no link in $NS_TOOL"; exit 1; }
+
+# Started outside the namespace: the display is reached over its socket file.
+fd_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+XVFB_PID=$!
+testnet_on_exit "kill $XVFB_PID 2>/dev/null; rm -f '$fd_file'"
+for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
+[ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+display=":$(cat "$fd_file")"
+
+in_tool env NO_AT_BRIDGE=1 DISPLAY="$display" TOOL_LINK="$TOOL_LINK" TOOL_IP="$TOOL_IP" "$@"

@@ -1,0 +1,851 @@
+// Kelvory in one process with the platform: started as WinMain starts it,
+// driven through the test-driving interface, with its BOOTP traffic on real
+// sockets in the test network's tool namespace (run.sh). The checks are what
+// the window draws, what goes on the wire, what the log says and which boxes
+// show, on the paths that end-to-end tests cannot provoke on demand.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+#include "bootp_request.h"
+#include "kelvory.h"
+#include "msglog.h"
+#include "testing.h"
+#include "wire.h"
+
+static HINSTANCE const instance = (HINSTANCE)0x400000;
+static HWND mainWindow;
+static HACCEL accelerators;
+static std::vector<PaintedText> startRuns;	// the log as first drawn
+static int clientPort = -1;	// sends the requests
+static int replyPort = -1;	// port 68: the tool's broadcasts come back here
+
+static const unsigned char DEVICE[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x01 };
+static const uint32_t TARGET_IP = 0x0ad50009;	// 10.213.0.9
+static const uint32_t HOST_IP = 0x0ad50001;	// 10.213.0.1
+
+static bool PumpFor(const std::function<bool()> &done, int milliseconds = 5000)
+{
+	return PumpUntil(done, milliseconds, accelerators);
+}
+
+static void Pump(void)
+{
+	PumpUntilIdle(accelerators);
+}
+
+// At most one message: the next one queued.
+static void DispatchNext(void)
+{
+	int calls = 0;
+	PumpUntil([&] { return calls++ > 0; }, 1000, accelerators);
+}
+
+static void Settle(uint32_t store)
+{
+	memcpy(bootpSettings.ethernetAddress, DEVICE, sizeof DEVICE);
+	bootpSettings.targetIp = TARGET_IP;
+	bootpSettings.hostIp = HOST_IP;
+	bootpSettings.storeAddress = store;
+}
+
+static std::string Request(const unsigned char mac[6], unsigned char xid, uint32_t stored, int length = BOOTP_MESSAGE_SIZE)
+{
+	unsigned char b[BOOTP_BUFFER_SIZE];
+
+	if (stored)
+		MakeRequest(b, mac, { OPT_VENDOR, 6, SUBOPT_STORED_ADDRESS, 4, (unsigned char)(stored >> 24),
+				      (unsigned char)(stored >> 16), (unsigned char)(stored >> 8), (unsigned char)stored, OPT_END });
+	else
+		MakeRequest(b, mac, { OPT_END });
+	b[BOOTP_XID] = xid;
+	return std::string((const char *)b, (size_t)length);
+}
+
+static bool SendRequest(const std::string &request)
+{
+	return wire::SendTo(clientPort, wire::LOOPBACK, 67, request);
+}
+
+// Every datagram that has come back on port 68 by now.
+static std::vector<std::string> Broadcasts(int wait = 0)
+{
+	std::vector<std::string> got;
+	std::string d;
+
+	while (wire::Receive(replyPort, &d, got.empty() ? wait : 0))
+		got.push_back(d);
+	return got;
+}
+
+static std::vector<std::string> Replies(const std::vector<std::string> &datagrams)
+{
+	std::vector<std::string> replies;
+	for (const std::string &d : datagrams)
+		if (d.size() > BOOTP_OP && (unsigned char)d[BOOTP_OP] == BOOTREPLY)
+			replies.push_back(d);
+	return replies;
+}
+
+static std::string LogLine(int i)
+{
+	return std::string(messageLog.lines[i], (size_t)messageLog.lengths[i]);
+}
+
+// The log as the last WM_PAINT drew it: the system font, 20 pixels apart.
+static void ExpectDrawnLog(const std::vector<std::string> &lines, const std::vector<PaintedText> &runs, const std::string &what)
+{
+	ASSERT_EQ(runs.size(), lines.size()) << what;
+	for (size_t i = 0; i < lines.size(); i++) {
+		EXPECT_EQ(runs[i].text, lines[i]) << what << ", line " << i;
+		EXPECT_EQ(runs[i].x, 10) << what << ", line " << i;
+		EXPECT_EQ(runs[i].y, 5 + 20 * (int)i) << what << ", line " << i;
+		EXPECT_FALSE(runs[i].fixedFont) << what << ", line " << i;
+	}
+}
+
+// Message boxes are answered at once, and remembered.
+struct BoxRecorder {
+	std::vector<BoxShown> boxes;
+	std::function<void()> whileOpen;
+
+	BoxRecorder()
+	{
+		WhenModalIdle([this](HWND dialog) {
+			BoxShown box;
+			if (dialog) {
+				EndDialog(dialog, IDCANCEL);
+				return;
+			}
+			if (MessageBoxOpen(&box))
+				boxes.push_back(box);
+			if (whileOpen)
+				whileOpen();
+			AnswerMessageBox();
+		});
+	}
+	~BoxRecorder()
+	{
+		WhenModalIdle(nullptr);
+	}
+};
+
+static std::string BoxTexts(const std::vector<BoxShown> &boxes)
+{
+	std::string all;
+	for (const BoxShown &b : boxes)
+		all += "[" + b.caption + ": " + b.text + "]";
+	return all;
+}
+
+TEST(KelvoryLog, DrawsGettingStartedAtStart)
+{
+	static const char *const lines[] = {
+		"Getting Started: ",
+		"    Open the File Menu and Configure.  Select OK to apply the",
+		"    configuration.  Attach the Quorlan to the network and",
+		"    apply power.  Do NOT remove power while Storing or Erasing.",
+	};
+	ExpectDrawnLog(std::vector<std::string>(lines, lines + 4), startRuns, "the first paint");
+}
+
+TEST(KelvoryLog, DrawsEachRequestAndAnswersTheDevice)
+{
+	static const struct {
+		const char *name;
+		unsigned char mac[6];
+		uint32_t stored, store;
+		const char *first, *second;
+		int command;	// of the reply, 0 for none
+	} cases[] = {
+		{ "stored already", { 0x02, 0xc4, 0x5b, 0, 0, 1 }, TARGET_IP, 1, "Request From:  02:c4:5b:00:00:01",
+		  "Address 10.213.0.9 stored.", STORE_CMD_STORE },
+		{ "another address stored", { 0x02, 0xc4, 0x5b, 0, 0, 1 }, 0x0ad500fe, 1, "Request From:  02:c4:5b:00:00:01",
+		  "...Storing address 10.213.0.9", STORE_CMD_STORE },
+		{ "erasing", { 0x02, 0xc4, 0x5b, 0, 0, 1 }, TARGET_IP, 0, "Request From:  02:c4:5b:00:00:01",
+		  "...Erasing Stored address", STORE_CMD_ERASE },
+		{ "erased", { 0x02, 0xc4, 0x5b, 0, 0, 1 }, 0, 0, "Request From:  02:c4:5b:00:00:01", "Address erased.",
+		  STORE_CMD_ERASE },
+		{ "another device", { 0x02, 0xc4, 0x5b, 0xab, 0xcd, 0xef }, 0, 1, "Request From:  02:c4:5b:ab:cd:ef",
+		  "Ethernet address does not match.  IP not assigned.", 0 },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		Broadcasts();
+		Settle(c.store);
+		LogPrintf("-- %s --", c.name);
+		std::vector<std::string> expected = { LogLine(2), LogLine(3), c.first, c.second };
+		ASSERT_TRUE(SendRequest(Request(c.mac, 0x5a, c.stored))) << c.name;
+		std::vector<std::string> got;
+		bool done = PumpFor([&] {
+			for (const std::string &d : Broadcasts())
+				got.push_back(d);
+			return LogLine(3) == c.second && replySocket == INVALID_SOCKET && (!c.command || !got.empty());
+		});
+		EXPECT_TRUE(done) << c.name << ": last log line \"" << LogLine(3) << "\"";
+		Pump();
+		ExpectDrawnLog(expected, PaintedTexts(mainWindow), c.name);
+		if (!c.command) {
+			for (const std::string &d : Broadcasts(200))
+				got.push_back(d);
+			EXPECT_TRUE(got.empty()) << c.name << ": " << got.size() << " datagrams";
+			continue;
+		}
+		ASSERT_EQ(got.size(), 1u) << c.name;
+		const unsigned char *r = (const unsigned char *)got[0].data();
+		ASSERT_EQ(got[0].size(), (size_t)BOOTP_MESSAGE_SIZE) << c.name;
+		EXPECT_EQ(r[BOOTP_OP], BOOTREPLY) << c.name;
+		EXPECT_EQ(r[BOOTP_XID], 0x5a) << c.name;
+		EXPECT_EQ(GetBootpAddress(r + BOOTP_YIADDR), TARGET_IP) << c.name;
+		EXPECT_EQ(GetBootpAddress(r + BOOTP_SIADDR), HOST_IP) << c.name;
+		EXPECT_EQ(r[BOOTP_VEND + 8], c.command) << c.name;
+	}
+}
+
+// Two notifications are queued for the server socket before either is
+// handled: the first opens the reply, the second meets it pending.
+TEST(KelvoryResponder, QueuedReadWaitsWhileReplyPending)
+{
+	Pump();
+	Broadcasts();
+	Settle(1);
+	WSAAsyncSelect(serverSocket, mainWindow, 0, 0);	// only the test's notifications count
+	ASSERT_TRUE(SendRequest(Request(DEVICE, 0xa1, 0)));
+	ASSERT_TRUE(SendRequest(Request(DEVICE, 0xb2, 0, 310)));
+	ASSERT_EQ(wire::PeekLength((int)serverSocket), BOOTP_MESSAGE_SIZE);
+	LPARAM read = WSAMAKESELECTREPLY(FD_READ, 0);
+	PostMessageA(mainWindow, WM_BOOTP_SERVER, serverSocket, read);
+	PostMessageA(mainWindow, WM_BOOTP_SERVER, serverSocket, read);
+	ASSERT_TRUE(PumpFor([] { return replySocket != INVALID_SOCKET; })) << "no reply became due";
+
+	// A repaint now would draw the marker.
+	std::vector<PaintedText> before = PaintedTexts(mainWindow);
+	MessageLog kept = messageLog;
+	strcpy(messageLog.lines[0], "not to be drawn");
+	messageLog.lengths[0] = (int)strlen(messageLog.lines[0]);
+	DispatchNext();
+	std::vector<PaintedText> after = PaintedTexts(mainWindow);
+	std::vector<std::string> beforeTexts, afterTexts;
+	for (const PaintedText &t : before)
+		beforeTexts.push_back(t.text);
+	for (const PaintedText &t : after)
+		afterTexts.push_back(t.text);
+	EXPECT_EQ(afterTexts, beforeTexts) << "the window was repainted";
+	EXPECT_EQ(wire::PeekLength((int)serverSocket), 310) << "the second datagram was read";
+	EXPECT_NE(replySocket, INVALID_SOCKET);
+	EXPECT_EQ(memcmp(messageLog.lines[1], kept.lines[1], sizeof kept.lines[1]), 0) << "the log changed";
+	messageLog = kept;
+
+	std::vector<std::string> replies;
+	bool done = PumpFor([&] {
+		for (const std::string &d : Replies(Broadcasts()))
+			replies.push_back(d);
+		return replies.size() >= 2 && replySocket == INVALID_SOCKET;
+	});
+	EXPECT_TRUE(done) << replies.size() << " replies";
+	ASSERT_EQ(replies.size(), 2u);
+	EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xa1) << "the first request was answered second";
+	EXPECT_EQ((unsigned char)replies[1][BOOTP_XID], 0xb2) << "the waiting request was not answered after the reply";
+	EXPECT_EQ(wire::PeekLength((int)serverSocket), -1);
+}
+
+// Holds the frames that leave on the tool's link in a slow token bucket, so
+// that a socket's send buffer stays full for a while.
+class LinkHold {
+public:
+	LinkHold()
+	{
+		const char *link = getenv("TOOL_LINK");
+		if (link)
+			device = link;
+		held = !device.empty() &&
+		       wire::Shell("tc qdisc replace dev " + device + " root tbf rate 8kbit burst 400 latency 30s") == 0;
+	}
+	~LinkHold()
+	{
+		if (held)
+			wire::Shell("tc qdisc del dev " + device + " root");
+	}
+	bool held = false;
+	std::string device;
+};
+
+// A reply is due, and its socket's send buffer is full of other datagrams
+// before its FD_WRITE is handled: the send would block.
+static void PendReplyBehindFullBuffer(unsigned char xid, int *fillers)
+{
+	Pump();
+	Broadcasts();
+	Settle(1);
+	ASSERT_TRUE(SendRequest(Request(DEVICE, xid, 0)));
+	ASSERT_TRUE(PumpFor([] { return replySocket != INVALID_SOCKET; })) << "no reply became due";
+	ASSERT_TRUE(wire::SetSendBuffer((int)replySocket, 1));
+	*fillers = wire::FillSendBuffer((int)replySocket, std::string(BOOTP_MESSAGE_SIZE, '\xee'), 64);
+	ASSERT_GT(*fillers, 0) << "the reply socket's send buffer never filled";
+	DispatchNext();	// the FD_WRITE queued when the socket opened
+	ASSERT_NE(replySocket, INVALID_SOCKET) << "the reply went out at once";
+	ASSERT_TRUE(Replies(Broadcasts(100)).empty());
+}
+
+TEST(KelvoryResponder, ReplyThatWouldBlockGoesOutWholeAtNextWrite)
+{
+	LinkHold hold;
+	if (!hold.held)
+		GTEST_FAIL() << "cannot hold frames on the tool's link (TOOL_LINK=" << hold.device << ")";
+	BoxRecorder recorder;
+	int fillers = 0;
+	PendReplyBehindFullBuffer(0xc3, &fillers);
+	if (HasFatalFailure())
+		return;
+	EXPECT_TRUE(PumpFor([] { return replySocket == INVALID_SOCKET; }, 15000)) << "the reply never went out";
+	std::vector<std::string> replies = Replies(Broadcasts(2000));
+	ASSERT_EQ(replies.size(), 1u) << fillers << " fillers";
+	EXPECT_EQ(replies[0].size(), (size_t)BOOTP_MESSAGE_SIZE);
+	EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xc3);
+	EXPECT_EQ(GetBootpAddress((const unsigned char *)replies[0].data() + BOOTP_SIADDR), HOST_IP);
+	EXPECT_TRUE(recorder.boxes.empty()) << BoxTexts(recorder.boxes);
+}
+
+// The box shows the thread's last WinSock error, which a notification's
+// error word does not set; the event is handled once the box is closed.
+TEST(KelvoryResponder, ServerErrorBoxComesFirstThenTheReadIsHandled)
+{
+	static const struct {
+		const char *name;
+		WORD error;
+		int lastError;
+		const char *text;
+	} cases[] = {
+		{ "reset", WSAECONNRESET, WSAECONNRESET, "BootpServer() WinSock error (10054)" },
+		{ "network down, last error would block", WSAENETDOWN, WSAEWOULDBLOCK, "BootpServer() WinSock error (10035)" },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		Broadcasts();
+		Settle(1);
+		LogPrintf("-- %s --", c.name);
+		WSAAsyncSelect(serverSocket, mainWindow, 0, 0);	// the test's notification is the only one
+		ASSERT_TRUE(SendRequest(Request(DEVICE, 0xd4, 0))) << c.name;
+		int waitingAtBox = 0;
+		std::string logAtBox;
+		BoxRecorder recorder;
+		recorder.whileOpen = [&] {
+			waitingAtBox = wire::PeekLength((int)serverSocket);
+			logAtBox = LogLine(3);
+		};
+		WSASetLastError(c.lastError);
+		PostMessageA(mainWindow, WM_BOOTP_SERVER, serverSocket, WSAMAKESELECTREPLY(FD_READ, c.error));
+		std::vector<std::string> replies;
+		bool done = PumpFor([&] {
+			for (const std::string &d : Replies(Broadcasts()))
+				replies.push_back(d);
+			return !replies.empty() && replySocket == INVALID_SOCKET;
+		});
+		ASSERT_EQ(recorder.boxes.size(), 1u) << c.name << ": " << BoxTexts(recorder.boxes);
+		EXPECT_EQ(recorder.boxes[0].text, c.text) << c.name;
+		EXPECT_EQ(recorder.boxes[0].caption, "Error") << c.name;
+		EXPECT_TRUE(recorder.boxes[0].errorIcon) << c.name;
+		EXPECT_EQ(waitingAtBox, BOOTP_MESSAGE_SIZE) << c.name << ": the datagram was read before the box";
+		EXPECT_EQ(logAtBox, "-- " + std::string(c.name) + " --") << c.name;
+		EXPECT_TRUE(done) << c.name << ": the request was not answered after the box";
+		EXPECT_EQ(LogLine(2), "Request From:  02:c4:5b:00:00:01") << c.name;
+	}
+}
+
+TEST(KelvoryResponder, ResponseErrorBoxComesFirstThenTheReplyGoesOut)
+{
+	LinkHold hold;
+	if (!hold.held)
+		GTEST_FAIL() << "cannot hold frames on the tool's link (TOOL_LINK=" << hold.device << ")";
+	int fillers = 0;
+	PendReplyBehindFullBuffer(0xe5, &fillers);
+	if (HasFatalFailure())
+		return;
+	// From here on the test's notification is the reply socket's only one.
+	WSAAsyncSelect(replySocket, mainWindow, 0, 0);
+	ASSERT_TRUE(wire::WaitWritable((int)replySocket, 15000)) << "the link never let the fillers go";
+	size_t repliesAtBox = 99;
+	BoxRecorder recorder;
+	recorder.whileOpen = [&] { repliesAtBox = Replies(Broadcasts()).size(); };
+	WSASetLastError(WSAECONNRESET);
+	PostMessageA(mainWindow, WM_BOOTP_RESPONSE, replySocket, WSAMAKESELECTREPLY(FD_WRITE, WSAECONNRESET));
+	EXPECT_TRUE(PumpFor([] { return replySocket == INVALID_SOCKET; })) << "the reply never went out";
+	ASSERT_EQ(recorder.boxes.size(), 1u) << BoxTexts(recorder.boxes);
+	EXPECT_EQ(recorder.boxes[0].text, "BootpResponse1() WinSock error (10054)");
+	EXPECT_EQ(recorder.boxes[0].caption, "Error");
+	EXPECT_TRUE(recorder.boxes[0].errorIcon);
+	EXPECT_EQ(repliesAtBox, 0u) << "the reply went out before the box";
+	std::vector<std::string> replies = Replies(Broadcasts(2000));
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].size(), (size_t)BOOTP_MESSAGE_SIZE);
+	EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xe5);
+}
+
+// Each way of failing to open the reply socket is undone while its box is up.
+static long savedLimit;
+static void NoRoute(void)
+{
+	wire::Shell("ip route del default");
+}
+static void RouteBack(void)
+{
+	wire::Shell(std::string("ip route add default dev ") + getenv("TOOL_LINK"));
+}
+static void NoDescriptor(void)
+{
+	savedLimit = wire::SetDescriptorLimit(wire::LowestFreeDescriptor());
+}
+static void DescriptorsBack(void)
+{
+	wire::SetDescriptorLimit(savedLimit);
+}
+
+TEST(KelvoryResponder, ReplySocketThatCannotOpenIsReportedAndListeningGoesOn)
+{
+	static const struct {
+		const char *name;
+		void (*fail)(void), (*undo)(void);
+		const char *text;
+	} cases[] = {
+		{ "no route to the broadcast address", NoRoute, RouteBack, "Unable to open bootp response socket (10051)" },
+		{ "no descriptor left", NoDescriptor, DescriptorsBack, "Unable to open bootp response socket (10024)" },
+	};
+
+	ASSERT_NE(getenv("TOOL_LINK"), nullptr) << "run through tests/inproc/run.sh";
+	for (const auto &c : cases) {
+		Pump();
+		Broadcasts();
+		Settle(1);
+		ASSERT_TRUE(SendRequest(Request(DEVICE, 0xf6, 0))) << c.name;
+		bool undone = false;
+		BoxRecorder recorder;
+		recorder.whileOpen = [&] {
+			if (!undone)
+				c.undo();
+			undone = true;
+		};
+		c.fail();
+		PumpFor([&] { return !recorder.boxes.empty(); });
+		if (!undone)
+			c.undo();
+		Pump();
+		ASSERT_EQ(recorder.boxes.size(), 1u) << c.name << ": " << BoxTexts(recorder.boxes);
+		EXPECT_EQ(recorder.boxes[0].text, c.text) << c.name;
+		EXPECT_EQ(recorder.boxes[0].caption, "Error") << c.name;
+		EXPECT_TRUE(recorder.boxes[0].errorIcon) << c.name;
+		EXPECT_EQ(replySocket, INVALID_SOCKET) << c.name;
+		EXPECT_EQ(LogLine(3), "...Storing address 10.213.0.9") << c.name;
+
+		ASSERT_TRUE(SendRequest(Request(DEVICE, 0xf7, 0))) << c.name;
+		std::vector<std::string> replies;
+		bool answered = PumpFor([&] {
+			for (const std::string &d : Replies(Broadcasts()))
+				replies.push_back(d);
+			return !replies.empty() && replySocket == INVALID_SOCKET;
+		});
+		EXPECT_TRUE(answered) << c.name << ": the next request went unanswered";
+		ASSERT_EQ(replies.size(), 1u) << c.name;
+		EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xf7) << c.name;
+	}
+}
+
+// Centred over the main window, then moved into the work area.
+TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
+{
+	static const struct {
+		const char *name;
+		int x, y;
+	} cases[] = {
+		{ "inside the work area", 200, 150 },
+		{ "off the top left", -380, -120 },
+		{ "near the bottom right", 880, 690 },
+	};
+	RECT work;
+
+	ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, sizeof work, &work, 0));
+	for (const auto &c : cases) {
+		RECT main, about = { -1, -1, -1, -1 };
+		std::string caption;
+		SetWindowPos(mainWindow, NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+		Pump();
+		ASSERT_TRUE(GetWindowRect(mainWindow, &main));
+		ASSERT_EQ(main.left, c.x) << c.name << ": the main window did not move";
+		ASSERT_EQ(main.top, c.y) << c.name << ": the main window did not move";
+		WhenModalIdle([&](HWND dialog) {
+			if (!dialog) {
+				AnswerMessageBox();
+				return;
+			}
+			caption = DialogCaption(dialog);
+			GetWindowRect(dialog, &about);
+			ClickControl(dialog, IDOK);
+		});
+		PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
+		Pump();
+		WhenModalIdle(nullptr);
+		ASSERT_EQ(caption, "About Kelvory") << c.name;
+		int width = about.right - about.left, height = about.bottom - about.top;
+		int x = main.left + (main.right - main.left - width) / 2;
+		int y = main.top + (main.bottom - main.top - height) / 2;
+		x = x < work.left ? work.left : x + width > work.right ? work.right - width : x;
+		y = y < work.top ? work.top : y + height > work.bottom ? work.bottom - height : y;
+		EXPECT_EQ(about.left, x) << c.name << ": main " << main.left << "," << main.top << " size "
+					 << width << "x" << height;
+		EXPECT_EQ(about.top, y) << c.name << ": main " << main.left << "," << main.top << " size "
+					<< width << "x" << height;
+	}
+	SetWindowPos(mainWindow, NULL, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+	Pump();
+}
+
+// Every dialog opened by a key press, in order, each ended with Cancel.
+static std::vector<std::string> DialogsOpenedBy(const std::function<void()> &press,
+						 const std::function<void(HWND)> &whileFirstOpen = nullptr)
+{
+	std::vector<std::string> captions;
+	std::vector<HWND> seen;
+	WhenModalIdle([&](HWND dialog) {
+		if (!dialog) {
+			captions.push_back("message box");
+			AnswerMessageBox();
+			return;
+		}
+		if (std::find(seen.begin(), seen.end(), dialog) == seen.end()) {
+			seen.push_back(dialog);
+			captions.push_back(DialogCaption(dialog));
+			if (seen.size() == 1 && whileFirstOpen) {
+				whileFirstOpen(dialog);
+				return;	// the keys are handled before the next idle turn
+			}
+		}
+		EndDialog(dialog, IDCANCEL);
+	});
+	press();
+	PumpFor([] { return false; }, 300);
+	Pump();
+	WhenModalIdle(nullptr);
+	return captions;
+}
+
+static std::string Joined(const std::vector<std::string> &texts)
+{
+	std::string all;
+	for (const std::string &t : texts)
+		all += "[" + t + "]";
+	return all;
+}
+
+TEST(KelvoryDialogs, AcceleratorsOpenTheirDialogs)
+{
+	static const struct {
+		const char *name;
+		unsigned keyval, modifiers;
+		const char *caption;
+	} cases[] = {
+		{ "F2", GDK_KEY_F2, 0, "CONFIGURE" },
+		{ "Alt+?", GDK_KEY_question, GDK_MOD1_MASK | GDK_SHIFT_MASK, "About Kelvory" },
+		{ "Alt+/", GDK_KEY_slash, GDK_MOD1_MASK, "About Kelvory" },
+		{ "? without Alt", GDK_KEY_question, GDK_SHIFT_MASK, nullptr },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		std::vector<std::string> captions = DialogsOpenedBy([&] { PressKey(mainWindow, c.keyval, c.modifiers); });
+		std::vector<std::string> expected;
+		if (c.caption)
+			expected.push_back(c.caption);
+		EXPECT_EQ(captions, expected) << c.name << ": " << Joined(captions);
+	}
+}
+
+TEST(KelvoryDialogs, AcceleratorsDoNothingWhileADialogIsOpen)
+{
+	bool ownerEnabled = true;
+	Pump();
+	std::vector<std::string> captions = DialogsOpenedBy([] { PressKey(mainWindow, GDK_KEY_F2); }, [&](HWND dialog) {
+		ownerEnabled = OwnerEnabled(mainWindow);
+		for (HWND target : { mainWindow, dialog }) {
+			PressKey(target, GDK_KEY_F2);
+			PressKey(target, GDK_KEY_question, GDK_MOD1_MASK | GDK_SHIFT_MASK);
+			PressKey(target, GDK_KEY_slash, GDK_MOD1_MASK);
+		}
+		// The keys as the queue would hold them had they got through.
+		PostMessageA(mainWindow, WM_KEYDOWN, VK_F2, 1);
+		PostMessageA(mainWindow, WM_SYSCHAR, '?', 1 | 1L << 29);
+		PostMessageA(dialog, WM_SYSCHAR, '/', 1 | 1L << 29);
+	});
+	EXPECT_EQ(captions, std::vector<std::string> { "CONFIGURE" }) << Joined(captions);
+	EXPECT_FALSE(ownerEnabled) << "the main window stayed enabled under its dialog";
+}
+
+// Runs the CONFIGURE dialog one step per idle turn of its loop; a step
+// returns false to be tried again at the next turn. The last step ends it.
+static void RunConfigure(const std::vector<std::function<bool(HWND)>> &steps, const std::string &what)
+{
+	size_t next = 0;
+	bool overran = false;
+	gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+
+	WhenModalIdle([&](HWND dialog) {
+		if (!dialog) {
+			AnswerMessageBox();
+			overran = true;
+			return;
+		}
+		if (next < steps.size() && g_get_monotonic_time() < deadline) {
+			if (steps[next](dialog))
+				next++;
+			return;
+		}
+		overran = true;
+		EndDialog(dialog, IDCANCEL);
+	});
+	Pump();
+	PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0);
+	Pump();
+	WhenModalIdle(nullptr);
+	EXPECT_FALSE(overran) << what << ": stopped at step " << next << " of " << steps.size();
+}
+
+// Waits for the keyboard: a dialog is focused once the X server says so.
+static bool FocusArrived(HWND dialog)
+{
+	return ControlHasFocus(dialog, IDC_ETHERNET_ADDRESS);
+}
+
+static std::function<bool(HWND)> Press(unsigned keyval, unsigned modifiers = 0)
+{
+	return [=](HWND dialog) {
+		PressKey(dialog, keyval, modifiers);
+		return true;
+	};
+}
+
+TEST(KelvoryConfigure, FirstFieldHasTheFocusWithItsTextSelected)
+{
+	Settle(1);
+	bool selected = false;
+	std::string text;
+	RunConfigure({ FocusArrived, [&](HWND dialog) {
+			       selected = ControlTextSelected(dialog, IDC_ETHERNET_ADDRESS);
+			       text = ControlText(dialog, IDC_ETHERNET_ADDRESS);
+			       ClickControl(dialog, IDCANCEL);
+			       return true;
+		       } }, "initial focus");
+	EXPECT_TRUE(selected);
+	EXPECT_EQ(text, "02:c4:5b:00:00:01");
+}
+
+TEST(KelvoryConfigure, TabAndShiftTabFollowTheTemplateOrder)
+{
+	static const struct {
+		unsigned keyval, modifiers;
+		int focus;
+	} keys[] = {
+		{ GDK_KEY_Tab, 0, IDC_IP_ADDRESS }, { GDK_KEY_Tab, 0, IDC_HOST_IP }, { GDK_KEY_Tab, 0, IDOK },
+		{ GDK_KEY_Tab, 0, IDCANCEL }, { GDK_KEY_Tab, 0, IDC_ETHERNET_ADDRESS },
+		{ GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, IDCANCEL }, { GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, IDOK },
+		{ GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, IDC_HOST_IP },
+	};
+	static const int fields[] = { IDC_ETHERNET_ADDRESS, IDC_IP_ADDRESS, IDC_HOST_IP, IDC_STORE, IDC_ERASE, IDOK, IDCANCEL };
+	std::vector<std::string> failures;
+	std::vector<std::function<bool(HWND)>> steps = { FocusArrived };
+
+	Settle(1);
+	for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) {
+		steps.push_back(Press(keys[i].keyval, keys[i].modifiers));
+		steps.push_back([&, i](HWND dialog) {
+			int focus = 0;
+			for (int id : fields)
+				if (ControlHasFocus(dialog, id))
+					focus = id;
+			if (focus != keys[i].focus)
+				failures.push_back("key " + std::to_string(i) + ": focus on " + std::to_string(focus) +
+						   ", expected " + std::to_string(keys[i].focus));
+			bool edit = focus == IDC_ETHERNET_ADDRESS || focus == IDC_IP_ADDRESS || focus == IDC_HOST_IP;
+			if (edit && !ControlTextSelected(dialog, focus))
+				failures.push_back("key " + std::to_string(i) + ": the text of " + std::to_string(focus) +
+						   " is not selected");
+			return true;
+		});
+	}
+	steps.push_back(Press(GDK_KEY_Escape));
+	RunConfigure(steps, "tab order");
+	EXPECT_TRUE(failures.empty()) << Joined(failures);
+}
+
+TEST(KelvoryConfigure, EnterTakesTheDefaultButtonAndEscapeCancels)
+{
+	static const struct {
+		const char *name;
+		int tabs;
+		unsigned keyval;
+		bool taken;
+	} cases[] = {
+		{ "Enter in a field", 0, GDK_KEY_Return, true },
+		{ "Escape", 0, GDK_KEY_Escape, false },
+		{ "Enter on Cancel", 4, GDK_KEY_Return, false },
+		{ "Enter on OK", 3, GDK_KEY_Return, true },
+	};
+
+	for (const auto &c : cases) {
+		Settle(1);
+		std::vector<std::function<bool(HWND)>> steps = { FocusArrived, [](HWND dialog) {
+			FillControl(dialog, IDC_IP_ADDRESS, "10.213.0.77");
+			return true;
+		} };
+		for (int i = 0; i < c.tabs; i++)
+			steps.push_back(Press(GDK_KEY_Tab));
+		steps.push_back(Press(c.keyval));
+		RunConfigure(steps, c.name);
+		EXPECT_EQ(bootpSettings.targetIp, c.taken ? 0x0ad5004du : TARGET_IP) << c.name;
+		EXPECT_EQ(OpenDialog(), nullptr) << c.name;
+	}
+}
+
+TEST(KelvoryConfigure, RadioButtonsChooseStoreOrErase)
+{
+	static const struct {
+		const char *name;
+		uint32_t store;
+		int click;	// 0: none
+		uint32_t taken;
+	} cases[] = {
+		{ "store to erase", 1, IDC_ERASE, 0 },
+		{ "erase to store", 0, IDC_STORE, 1 },
+		{ "store kept", 1, 0, 1 },
+		{ "erase kept", 0, 0, 0 },
+	};
+
+	for (const auto &c : cases) {
+		UINT shown[2] = { 9, 9 }, clicked[2] = { 9, 9 };
+		Settle(c.store);
+		RunConfigure({ FocusArrived, [&](HWND dialog) {
+				       shown[0] = IsDlgButtonChecked(dialog, IDC_STORE);
+				       shown[1] = IsDlgButtonChecked(dialog, IDC_ERASE);
+				       if (c.click)
+					       ClickControl(dialog, c.click);
+				       return true;
+			       }, [&](HWND dialog) {
+				       clicked[0] = IsDlgButtonChecked(dialog, IDC_STORE);
+				       clicked[1] = IsDlgButtonChecked(dialog, IDC_ERASE);
+				       ClickControl(dialog, IDOK);
+				       return true;
+			       } }, c.name);
+		EXPECT_EQ(shown[0], c.store ? BST_CHECKED : BST_UNCHECKED) << c.name;
+		EXPECT_EQ(shown[1], c.store ? BST_UNCHECKED : BST_CHECKED) << c.name;
+		EXPECT_EQ(clicked[0], c.taken ? BST_CHECKED : BST_UNCHECKED) << c.name;
+		EXPECT_EQ(clicked[1], c.taken ? BST_UNCHECKED : BST_CHECKED) << c.name;
+		EXPECT_EQ(bootpSettings.storeAddress, c.taken) << c.name;
+	}
+}
+
+// The fields have no ES_AUTOHSCROLL: typing stops at the field's width.
+TEST(KelvoryConfigure, FieldTakesNoMoreTextThanFits)
+{
+	static const struct {
+		const char *name;
+		const char *typed;
+		bool whole;
+	} cases[] = {
+		{ "an address", "02:c4:5b:00:00:09", true },
+		{ "wide letters", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", false },
+		{ "digits", "0123456789012345678901234567890123456789012345678901234567890123456789", false },
+	};
+
+	for (const auto &c : cases) {
+		std::string shown;
+		Settle(1);
+		RunConfigure({ FocusArrived, [&](HWND dialog) {
+				       TypeText(dialog, c.typed);
+				       return true;
+			       }, [&](HWND dialog) {
+				       shown = ControlText(dialog, IDC_ETHERNET_ADDRESS);
+				       ClickControl(dialog, IDCANCEL);
+				       return true;
+			       } }, c.name);
+		std::string typed = c.typed;
+		if (c.whole) {
+			EXPECT_EQ(shown, typed) << c.name;
+			continue;
+		}
+		EXPECT_FALSE(shown.empty()) << c.name;
+		EXPECT_LT(shown.size(), typed.size()) << c.name << ": \"" << shown << "\"";
+		EXPECT_EQ(typed.compare(0, shown.size(), shown), 0) << c.name << ": \"" << shown << "\" is not what was typed first";
+	}
+}
+
+TEST(KelvoryConfigure, TextOutsideWindows1252ReadsAsQuestionMarks)
+{
+	static const struct {
+		const char *utf8;
+		const char *ansi;
+	} cases[] = {
+		{ "10.0.0.1", "10.0.0.1" },
+		{ "caf\xc3\xa9", "caf\xe9" },
+		{ "\xe2\x82\xac" "5", "\x80" "5" },
+		{ "\xce\xa9", "?" },
+		{ "\xe6\x97\xa5\xe6\x9c\xac", "??" },
+		{ "a\xf0\x9f\x98\x80z", "a?z" },
+	};
+	std::vector<std::string> failures;
+
+	Settle(1);
+	RunConfigure({ FocusArrived, [&](HWND dialog) {
+			       for (const auto &c : cases) {
+				       char text[ADDRESS_TEXT_SIZE];
+				       memset(text, 0xee, sizeof text);
+				       FillControl(dialog, IDC_HOST_IP, c.utf8);
+				       UINT count = GetDlgItemTextA(dialog, IDC_HOST_IP, text, sizeof text);
+				       std::string got(text, std::min<size_t>(count, sizeof text));
+				       if (got != c.ansi || count >= sizeof text || text[count] != 0)
+					       failures.push_back(std::string(c.utf8) + " read as " + got + " (" + std::to_string(count) + ")");
+			       }
+			       ClickControl(dialog, IDCANCEL);
+			       return true;
+		       } }, "code page");
+	EXPECT_TRUE(failures.empty()) << Joined(failures);
+}
+
+// For the lead's note: the cost of waiting with nothing to do.
+TEST(KelvoryIdle, CpuTimeOverTenSeconds)
+{
+	Pump();
+	double start = wire::CpuMilliseconds();
+	PumpFor([] { return false; }, 10000);
+	double used = wire::CpuMilliseconds() - start;
+	printf("CPU time of an idle Kelvory over 10 s: %.0f ms\n", used);
+	EXPECT_LT(used, 2000.0);
+}
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (!TestStart()) {
+		printf("SKIP: no display to test on\n");
+		return 77;
+	}
+	if (!RegisterMainClass(instance) || !CreateMainWindow(instance, SW_SHOW)) {
+		printf("FAIL: Kelvory did not start (UDP port 67 needs root)\n");
+		return 1;
+	}
+	mainWindow = FindWindowA(ProgramName, NULL);
+	accelerators = LoadAcceleratorsA(instance, ProgramName);
+	PumpUntilIdle(accelerators);
+	startRuns = PaintedTexts(mainWindow);
+	clientPort = wire::Datagram(wire::LOOPBACK, 0);
+	replyPort = wire::Datagram(0, 68);
+	if (!mainWindow || !accelerators || clientPort < 0 || replyPort < 0) {
+		printf("FAIL: the test could not set up (window %p, accelerators %p, ports %d %d)\n",
+		       (void *)mainWindow, (void *)accelerators, clientPort, replyPort);
+		return 1;
+	}
+	return RUN_ALL_TESTS();
+}

@@ -1,0 +1,411 @@
+// zendrel in one process with the platform: started as WinMain starts it,
+// driven through the test-driving interface, against a command service that
+// the test itself plays on 127.0.0.1:513 in the tool namespace (run.sh). The
+// checks are the requests on the wire, the text runs of the output view and
+// the boxes, on the paths that end-to-end tests cannot provoke on demand.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <string.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "layout.h"
+#include "testing.h"
+#include "wire.h"
+#include "zendrel.h"
+
+static HINSTANCE const instance = (HINSTANCE)0x400000;
+static HACCEL accelerators;
+static int listener = -1;		// the device's port 513
+static std::string startCaption;	// the dialog that start-up opened
+static std::string startRequest;	// and the request that followed it
+
+static bool PumpFor(const std::function<bool()> &done, int milliseconds = 5000)
+{
+	return PumpUntil(done, milliseconds, accelerators);
+}
+
+static void Pump(void)
+{
+	PumpUntilIdle(accelerators);
+}
+
+static std::string Built(const char *request, size_t size)
+{
+	return std::string(request, size);
+}
+
+// The device's side of one exchange.
+struct Peer {
+	int fd = -1;
+	std::string request;
+
+	~Peer()
+	{
+		wire::Close(fd);
+	}
+	// Accepts the connection and reads the request, and anything sent after it.
+	bool Serve(size_t length)
+	{
+		bool got = PumpFor([&] {
+			if (fd < 0)
+				fd = wire::Accept(listener, 0);
+			if (fd >= 0)
+				request += wire::ReadUntil(fd, 4096, 0);
+			return request.size() >= length;
+		});
+		PumpFor([] { return false; }, 50);
+		if (fd >= 0)
+			request += wire::ReadUntil(fd, 4096, 0);
+		return got;
+	}
+	void Close(void)
+	{
+		wire::Close(fd);
+		fd = -1;
+	}
+};
+
+static bool NoConnectionComes(int milliseconds)
+{
+	PumpFor([] { return false; }, milliseconds);
+	int fd = wire::Accept(listener, 0);
+	wire::Close(fd);
+	return fd < 0;
+}
+
+// Lines of printable bytes ending in CR LF: byte i of line r is drawn in
+// cell i of row r.
+static std::string Lines(size_t size)
+{
+	std::string answer;
+	for (size_t i = 0; i < size; i++)
+		answer += i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : (char)('!' + (i * 7 + i / 64) % 94);
+	return answer;
+}
+
+// The view of the first `count` bytes of Lines(): one run per byte but CR and LF.
+static std::string CheckLinesDrawn(const std::string &answer, size_t count)
+{
+	std::vector<PaintedText> runs = PaintedTexts(mainWindow);
+	size_t k = 0;
+
+	for (size_t i = 0; i < count; i++) {
+		if (answer[i] == '\r' || answer[i] == '\n')
+			continue;
+		if (k >= runs.size())
+			return "only " + std::to_string(runs.size()) + " runs, byte " + std::to_string(i) + " not drawn";
+		const PaintedText &r = runs[k++];
+		int x = OUTPUT_MARGIN + (int)(i % 64) * outputView.charWidth;
+		int y = OUTPUT_MARGIN + (int)(i / 64) * outputView.lineHeight;
+		if (r.text != std::string(1, answer[i]) || r.x != x || r.y != y || !r.fixedFont)
+			return "byte " + std::to_string(i) + " drawn as \"" + r.text + "\" at " + std::to_string(r.x) + "," +
+			       std::to_string(r.y) + ", expected at " + std::to_string(x) + "," + std::to_string(y);
+	}
+	if (k != runs.size())
+		return std::to_string(runs.size()) + " runs for " + std::to_string(k) + " bytes";
+	return "";
+}
+
+// Message boxes are answered at once, and remembered.
+struct BoxRecorder {
+	std::vector<BoxShown> boxes;
+	std::vector<std::string> dialogs;
+
+	BoxRecorder()
+	{
+		WhenModalIdle([this](HWND dialog) {
+			BoxShown box;
+			if (dialog) {
+				dialogs.push_back(DialogCaption(dialog));
+				ClickControl(dialog, IDOK);
+				return;
+			}
+			if (MessageBoxOpen(&box))
+				boxes.push_back(box);
+			AnswerMessageBox();
+		});
+	}
+	~BoxRecorder()
+	{
+		WhenModalIdle(nullptr);
+	}
+};
+
+TEST(ZendrelStart, AsksForTheAddressThenReadsTheVersion)
+{
+	EXPECT_EQ(startCaption, "EDIT ADDRESS");
+	EXPECT_EQ(startRequest, Built(VerRequest, sizeof VerRequest));
+	EXPECT_EQ(DeviceAddress, wire::LOOPBACK);
+}
+
+TEST(ZendrelKeys, AcceleratorsRunTheirCommands)
+{
+	static const std::string line = std::string(4, '\0') + "line 0\r\nexit\r\n";
+	static const std::string ver = Built(VerRequest, sizeof VerRequest);
+	static const struct {
+		const char *name;
+		unsigned keyval, modifiers;
+		const char *dialog;	// opened first, or null
+		std::string request;	// sent, or empty
+	} cases[] = {
+		{ "s", GDK_KEY_s, 0, nullptr, Built(StatsRequest, sizeof StatsRequest) },
+		{ "S", GDK_KEY_S, GDK_SHIFT_MASK, nullptr, Built(StatsRequest, sizeof StatsRequest) },
+		{ "t", GDK_KEY_t, 0, nullptr, Built(SocketsRequest, sizeof SocketsRequest) },
+		{ "T", GDK_KEY_T, GDK_SHIFT_MASK, nullptr, Built(SocketsRequest, sizeof SocketsRequest) },
+		{ "h", GDK_KEY_h, 0, nullptr, Built(HosttabRequest, sizeof HosttabRequest) },
+		{ "H", GDK_KEY_H, GDK_SHIFT_MASK, nullptr, Built(HosttabRequest, sizeof HosttabRequest) },
+		{ "r", GDK_KEY_r, 0, nullptr, ver },
+		{ "R", GDK_KEY_R, GDK_SHIFT_MASK, nullptr, ver },
+		{ "Alt+r", GDK_KEY_r, GDK_MOD1_MASK, nullptr, ver },
+		{ "c", GDK_KEY_c, 0, nullptr, line },
+		{ "C", GDK_KEY_C, GDK_SHIFT_MASK, nullptr, line },
+		{ "e", GDK_KEY_e, 0, "EDIT ADDRESS", ver },
+		{ "F2", GDK_KEY_F2, 0, "EDIT ADDRESS", ver },
+		{ "Alt+?", GDK_KEY_question, GDK_MOD1_MASK | GDK_SHIFT_MASK, "About Zendrel", "" },
+		{ "Alt+/", GDK_KEY_slash, GDK_MOD1_MASK, "About Zendrel", "" },
+		{ "x", GDK_KEY_x, 0, nullptr, "" },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		BoxRecorder recorder;
+		Peer peer;
+		PressKey(mainWindow, c.keyval, c.modifiers);
+		if (c.request.empty()) {
+			EXPECT_TRUE(NoConnectionComes(300)) << c.name << ": a command ran";
+		} else {
+			EXPECT_TRUE(peer.Serve(c.request.size())) << c.name << ": no request came";
+			EXPECT_EQ(peer.request, c.request) << c.name;
+		}
+		std::vector<std::string> dialogs;
+		if (c.dialog)
+			dialogs.push_back(c.dialog);
+		EXPECT_EQ(recorder.dialogs, dialogs) << c.name;
+		EXPECT_TRUE(recorder.boxes.empty()) << c.name << ": " << recorder.boxes[0].text;
+	}
+}
+
+// Runs the version command against an answer sent whole, then closed.
+static void Answer(const std::string &answer)
+{
+	Peer peer;
+	PressKey(mainWindow, GDK_KEY_r);
+	ASSERT_TRUE(peer.Serve(sizeof VerRequest)) << "no request came";
+	ASSERT_TRUE(wire::Send(peer.fd, answer));
+	peer.Close();
+	EXPECT_TRUE(PumpFor([] { return commandExchange.deviceSocket == INVALID_SOCKET; })) << "the exchange stayed open";
+	Pump();
+}
+
+TEST(ZendrelView, DrawsEachByteInItsCell)
+{
+	static const struct {
+		const char *name;
+		std::string answer;
+		struct Cell {
+			char byte;
+			int column, row;
+		};
+		std::vector<Cell> cells;
+	} cases[] = {
+		{ "a version line", "V2.1\r\n", { { 'V', 0, 0 }, { '2', 1, 0 }, { '.', 2, 0 }, { '1', 3, 0 } } },
+		{ "two lines", "ab\r\ncd\r\n", { { 'a', 0, 0 }, { 'b', 1, 0 }, { 'c', 0, 1 }, { 'd', 1, 1 } } },
+		{ "a line feed keeps the column", "ab\ncd", { { 'a', 0, 0 }, { 'b', 1, 0 }, { 'c', 2, 1 }, { 'd', 3, 1 } } },
+		{ "a carriage return keeps the row", "abc\rd", { { 'a', 0, 0 }, { 'b', 1, 0 }, { 'c', 2, 0 }, { 'd', 0, 0 } } },
+		{ "line feeds first", "\n\nz", { { 'z', 0, 2 } } },
+		{ "zero bytes and tabs take a cell", std::string("\t\0x", 3), { { '\t', 0, 0 }, { '\0', 1, 0 }, { 'x', 2, 0 } } },
+		{ "bytes above 127", "\xe9\xff", { { '\xe9', 0, 0 }, { '\xff', 1, 0 } } },
+		{ "nothing", "", {} },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		Answer(c.answer);
+		if (HasFatalFailure())
+			return;
+		std::vector<PaintedText> runs = PaintedTexts(mainWindow);
+		ASSERT_EQ(runs.size(), c.cells.size()) << c.name;
+		for (size_t i = 0; i < runs.size(); i++) {
+			int x = OUTPUT_MARGIN + c.cells[i].column * outputView.charWidth;
+			int y = OUTPUT_MARGIN + c.cells[i].row * outputView.lineHeight;
+			EXPECT_EQ(runs[i].text, std::string(1, c.cells[i].byte)) << c.name << ", run " << i;
+			EXPECT_EQ(runs[i].x, x) << c.name << ", run " << i;
+			EXPECT_EQ(runs[i].y, y) << c.name << ", run " << i;
+			EXPECT_TRUE(runs[i].fixedFont) << c.name << ", run " << i;
+		}
+	}
+}
+
+TEST(ZendrelView, CellIsTheFixedFontsCharacterCell)
+{
+	TEXTMETRICA tm;
+	HDC dc = GetDC(mainWindow);
+
+	SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+	ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+	ReleaseDC(mainWindow, dc);
+	EXPECT_GT(outputView.charWidth, 0);
+	EXPECT_EQ(outputView.charWidth, tm.tmMaxCharWidth);
+	EXPECT_EQ(tm.tmMaxCharWidth, tm.tmAveCharWidth) << "the widest glyph is wider than the cell";
+	EXPECT_EQ(outputView.lineHeight, tm.tmHeight);
+}
+
+// The close is reported while the answer's last bytes are unread: with the
+// socket's own notifications off, the test's FD_CLOSE is the only one.
+TEST(ZendrelExchange, CloseReadsWhatIsLeftThenDrawsIt)
+{
+	static const struct {
+		const char *name;
+		size_t size;
+		bool closeOnly;
+	} cases[] = {
+		{ "a short answer, close only", 40, true },
+		{ "more than a chunk, close only", 6000, true },
+		{ "exactly the buffer, close only", RECEIVE_BUFFER_SIZE, true },
+		{ "sent and closed at once", 3000, false },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		std::string answer = Lines(c.size);
+		Peer peer;
+		PressKey(mainWindow, GDK_KEY_r);
+		ASSERT_TRUE(peer.Serve(sizeof VerRequest)) << c.name << ": no request came";
+		SOCKET s = commandExchange.deviceSocket;
+		ASSERT_NE(s, INVALID_SOCKET) << c.name;
+		if (c.closeOnly)
+			WSAAsyncSelect(s, mainWindow, 0, 0);
+		ASSERT_TRUE(wire::Send(peer.fd, answer)) << c.name;
+		peer.Close();
+		if (c.closeOnly) {
+			ASSERT_TRUE(PumpFor([&] { return wire::Unread((int)s) == (int)c.size; })) << c.name;
+			EXPECT_EQ(commandExchange.receivedCount, 0) << c.name << ": read before the close";
+			PostMessageA(mainWindow, WM_DEVICE_SOCKET, s, WSAMAKESELECTREPLY(FD_CLOSE, 0));
+		}
+		EXPECT_TRUE(PumpFor([] { return commandExchange.deviceSocket == INVALID_SOCKET; })) << c.name;
+		Pump();
+		size_t kept = std::min(c.size, (size_t)RECEIVE_BUFFER_SIZE);
+		ASSERT_EQ(commandExchange.receivedCount, (int)kept) << c.name;
+		EXPECT_EQ(memcmp(commandExchange.receiveBuffer, answer.data(), kept), 0) << c.name;
+		EXPECT_EQ(CheckLinesDrawn(answer, kept), "") << c.name;
+	}
+}
+
+// The device goes quiet with the connection open: the view keeps the first
+// 4096 bytes, and waiting costs next to nothing.
+TEST(ZendrelExchange, StalledConnectionKeepsTheFirstBytesWithoutSpinning)
+{
+	static const struct {
+		const char *name;
+		size_t first, later;
+	} cases[] = {
+		{ "nothing answered", 0, 0 },
+		{ "more than the buffer", 5000, 3000 },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		std::string answer = Lines(c.first + c.later);
+		Peer peer;
+		PressKey(mainWindow, GDK_KEY_r);
+		ASSERT_TRUE(peer.Serve(sizeof VerRequest)) << c.name << ": no request came";
+		SOCKET s = commandExchange.deviceSocket;
+		size_t kept = std::min(c.first + c.later, (size_t)RECEIVE_BUFFER_SIZE);
+		// Bytes past a full buffer may be dropped or left unread.
+		auto settled = [&](size_t count) {
+			return commandExchange.receivedCount == (int)count &&
+			       (wire::Unread((int)s) == 0 || count == RECEIVE_BUFFER_SIZE);
+		};
+		ASSERT_TRUE(wire::Send(peer.fd, answer.substr(0, c.first))) << c.name;
+		EXPECT_TRUE(PumpFor([&] { return settled(std::min(c.first, kept)); }))
+			<< c.name << ": " << commandExchange.receivedCount << " bytes kept";
+		ASSERT_TRUE(wire::Send(peer.fd, answer.substr(c.first))) << c.name;
+		EXPECT_TRUE(PumpFor([&] { return settled(kept); }))
+			<< c.name << ": " << commandExchange.receivedCount << " bytes kept, " << wire::Unread((int)s) << " unread";
+		PumpFor([] { return false; }, 200);
+
+		double start = wire::CpuMilliseconds();
+		PumpFor([] { return false; }, 10000);
+		double used = wire::CpuMilliseconds() - start;
+		printf("CPU time of zendrel over 10 s on a stalled connection, %s: %.0f ms\n", c.name, used);
+		EXPECT_LT(used, 2000.0) << c.name;
+
+		EXPECT_EQ(commandExchange.deviceSocket, s) << c.name << ": the exchange ended";
+		EXPECT_EQ(commandExchange.receivedCount, (int)kept) << c.name;
+		EXPECT_EQ(memcmp(commandExchange.receiveBuffer, answer.data(), kept), 0) << c.name;
+		EXPECT_EQ(CheckLinesDrawn(answer, kept), "") << c.name;
+	}
+}
+
+// A refused connection comes as FD_CONNECT with an error, which the client
+// does not look at; an address it cannot connect to at all is reported.
+TEST(ZendrelExchange, RefusedConnectionShowsNoBox)
+{
+	static const struct {
+		const char *name;
+		uint32_t address;
+		const char *box;	// null: none
+	} cases[] = {
+		{ "refused", wire::LOOPBACK, nullptr },
+		{ "address 0", 0, "Unable to open socket (10049)" },
+	};
+
+	wire::Close(listener);
+	for (const auto &c : cases) {
+		Pump();
+		BoxRecorder recorder;
+		DeviceAddress = c.address;
+		PressKey(mainWindow, GDK_KEY_r);
+		PumpFor([] { return false; }, 500);
+		Pump();
+		std::vector<std::string> texts;
+		for (const BoxShown &b : recorder.boxes)
+			texts.push_back(b.text);
+		EXPECT_EQ(texts, c.box ? std::vector<std::string> { c.box } : std::vector<std::string> {}) << c.name;
+		EXPECT_EQ(commandExchange.receivedCount, 0) << c.name;
+		EXPECT_TRUE(PaintedTexts(mainWindow).empty()) << c.name;
+	}
+	DeviceAddress = wire::LOOPBACK;
+	listener = wire::Listen(513);
+	ASSERT_GE(listener, 0);
+}
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (!TestStart()) {
+		printf("SKIP: no display to test on\n");
+		return 77;
+	}
+	listener = wire::Listen(513);
+	if (listener < 0) {
+		printf("FAIL: cannot listen on 127.0.0.1:513 (needs root)\n");
+		return 1;
+	}
+	if (!RegisterMainClass(instance) || !CreateMainWindow(instance, SW_SHOW)) {
+		printf("FAIL: zendrel did not start\n");
+		return 1;
+	}
+	accelerators = LoadAcceleratorsA(instance, ProgramName);
+	// Start-up asks for the device's address, then reads its version.
+	WhenModalIdle([](HWND dialog) {
+		if (!dialog) {
+			AnswerMessageBox();
+			return;
+		}
+		startCaption = DialogCaption(dialog);
+		FillControl(dialog, IDC_IP_ADDRESS, "127.0.0.1");
+		ClickControl(dialog, IDOK);
+	});
+	{
+		Peer peer;
+		peer.Serve(sizeof VerRequest);
+		startRequest = peer.request;
+	}
+	WhenModalIdle(nullptr);
+	PumpFor([] { return commandExchange.deviceSocket == INVALID_SOCKET; });
+	PumpUntilIdle(accelerators);
+	return RUN_ALL_TESTS();
+}

@@ -1,0 +1,202 @@
+// The tests' far end, on the C library's sockets.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include "wire.h"
+
+namespace wire {
+
+static sockaddr_in Address(uint32_t address, int port)
+{
+	sockaddr_in a;
+	memset(&a, 0, sizeof a);
+	a.sin_family = AF_INET;
+	a.sin_port = htons((uint16_t)port);
+	a.sin_addr.s_addr = htonl(address);
+	return a;
+}
+
+static bool Wait(int fd, short events, int timeout)
+{
+	pollfd p = { fd, events, 0 };
+	return poll(&p, 1, timeout) == 1 && (p.revents & (events | POLLHUP | POLLERR));
+}
+
+int Datagram(uint32_t address, int port)
+{
+	int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	int on = 1;
+	sockaddr_in a = Address(address, port);
+
+	if (fd < 0)
+		return -1;
+	setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+	if (bind(fd, (sockaddr *)&a, sizeof a) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+bool SendTo(int fd, uint32_t address, int port, const std::string &data)
+{
+	sockaddr_in a = Address(address, port);
+	return sendto(fd, data.data(), data.size(), 0, (sockaddr *)&a, sizeof a) == (ssize_t)data.size();
+}
+
+bool Receive(int fd, std::string *data, int timeout)
+{
+	char buffer[65536];
+
+	if (!Wait(fd, POLLIN, timeout))
+		return false;
+	ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+	if (n < 0)
+		return false;
+	data->assign(buffer, (size_t)n);
+	return true;
+}
+
+int PeekLength(int fd)
+{
+	char buffer[65536];
+	ssize_t n = recv(fd, buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT | MSG_TRUNC);
+	return n < 0 ? -1 : (int)n;
+}
+
+int Listen(int port)
+{
+	int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	int on = 1;
+	sockaddr_in a = Address(LOOPBACK, port);
+
+	if (fd < 0)
+		return -1;
+	setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+	if (bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, 4) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+int Accept(int listener, int timeout)
+{
+	return Wait(listener, POLLIN, timeout) ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+}
+
+bool Send(int fd, const std::string &data)
+{
+	size_t sent = 0;
+
+	while (sent < data.size()) {
+		if (!Wait(fd, POLLOUT, 5000))
+			return false;
+		ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+		if (n < 0 && errno != EAGAIN && errno != EINTR)
+			return false;
+		if (n > 0)
+			sent += (size_t)n;
+	}
+	return true;
+}
+
+static int64_t Now(void)
+{
+	timespec t;
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+std::string ReadUntil(int fd, size_t count, int timeout)
+{
+	std::string got;
+	int64_t deadline = Now() + timeout;
+	char buffer[4096];
+
+	while (got.size() < count) {
+		int left = std::max(0, (int)(deadline - Now()));
+		if (!Wait(fd, POLLIN, left))
+			break;
+		ssize_t n = recv(fd, buffer, std::min(sizeof buffer, count - got.size()), MSG_DONTWAIT);
+		if (n <= 0)
+			break;
+		got.append(buffer, (size_t)n);
+	}
+	return got;
+}
+
+void Close(int fd)
+{
+	if (fd >= 0)
+		close(fd);
+}
+
+int Unread(int fd)
+{
+	int count = -1;
+	return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+bool SetSendBuffer(int fd, int size)
+{
+	return setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
+}
+
+int FillSendBuffer(int fd, const std::string &data, int limit)
+{
+	for (int i = 0; i < limit; i++)
+		if (send(fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0)
+			return errno == EAGAIN || errno == EWOULDBLOCK ? i : -1;
+	return -1;
+}
+
+bool WaitWritable(int fd, int timeout)
+{
+	return Wait(fd, POLLOUT, timeout);
+}
+
+int LowestFreeDescriptor(void)
+{
+	int fd = fcntl(0, F_DUPFD, 0);
+	if (fd >= 0)
+		close(fd);
+	return fd;
+}
+
+long SetDescriptorLimit(long limit)
+{
+	rlimit r;
+
+	if (getrlimit(RLIMIT_NOFILE, &r) != 0)
+		return -1;
+	long old = (long)r.rlim_cur;
+	r.rlim_cur = (rlim_t)limit;
+	return setrlimit(RLIMIT_NOFILE, &r) == 0 ? old : -1;
+}
+
+double CpuMilliseconds(void)
+{
+	rusage u;
+	getrusage(RUSAGE_SELF, &u);
+	return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+int Shell(const std::string &command)
+{
+	int status = system(command.c_str());
+	return status < 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
+}
