@@ -457,6 +457,20 @@ TEST(KelvoryResponder, ReplySocketThatCannotOpenIsReportedAndListeningGoesOn)
 }
 
 // Centred over the main window, then moved into the work area.
+// The display server's notice of a new monitor layout reaches the window
+// as WM_DISPLAYCHANGE with the colour depth, which is never 0 here.
+TEST(KelvoryDialogs, DisplayChangeShowsItsBoxWithTheProgramName)
+{
+	Pump();
+	BoxRecorder recorder;
+	g_signal_emit_by_name(gdk_screen_get_default(), "monitors-changed");
+	PumpFor([&] { return !recorder.boxes.empty(); });
+	ASSERT_EQ(recorder.boxes.size(), 1u) << BoxTexts(recorder.boxes);
+	EXPECT_EQ(recorder.boxes[0].text, "Display Changed");
+	EXPECT_EQ(recorder.boxes[0].caption, "Kelvory");
+	EXPECT_FALSE(recorder.boxes[0].errorIcon);
+}
+
 TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 {
 	static const struct {
