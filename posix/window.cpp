@@ -1,7 +1,7 @@
 // Window classes and windows: registration, creation and destruction, the
 // default window procedure, and the geometry calls of the shell.
 #include <map>
-#include <memory>
+#include <algorithm>
 #include "queue.h"
 #include "window.h"
 
