@@ -7,6 +7,9 @@ static HINSTANCE__ *const programInstance = (HINSTANCE__ *)0x400000;	// the usua
 
 int main(int argc, char **argv)
 {
+	// Everything is drawn into cairo image surfaces: GTK's probe for OpenGL
+	// would only load a GL driver, costing start-up time and memory.
+	g_setenv("GDK_GL", "disable", FALSE);
 	if (!gtk_init_check(&argc, &argv)) {
 		fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "program");
 		return 1;

@@ -2,13 +2,23 @@
 // erases it with the class brush, TextOutA draws into it with Pango, and
 // EndPaint has GTK show it. One text helper measures and draws.
 #include <pango/pangocairo.h>
+#include <unordered_map>
 #include "queue.h"
 #include "window.h"
+
+// A text laid out once in its font: painting the same line or character
+// again only draws it.
+struct LaidText {
+	PangoLayout *layout;
+	int width, height;
+};
 
 struct HGDIOBJ__ {
 	const char *description;	// Pango font description; null: the desktop's UI font
 	TEXTMETRICA metrics;
 	bool measured;
+	PangoFontDescription *font;
+	std::unordered_map<std::string, LaidText> laid;
 };
 
 struct HDC__ {
@@ -17,48 +27,61 @@ struct HDC__ {
 	HFONT font;
 };
 
-static HGDIOBJ__ systemFont = { nullptr, {}, false };
-static HGDIOBJ__ fixedFont = { "Monospace 10", {}, false };
+static HGDIOBJ__ systemFont = { nullptr, {}, false, nullptr, {} };
+static HGDIOBJ__ fixedFont = { "Monospace 10", {}, false, nullptr, {} };
 
-static std::string FontDescription(HFONT font)
+static PangoFontDescription *FontDescription(HFONT font)
 {
 	gchar *name = nullptr;
 
-	if (font->description)
-		return font->description;
-	g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
-	std::string description = name ? name : "Sans 10";
+	if (font->font)
+		return font->font;
+	if (!font->description)
+		g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+	font->font = pango_font_description_from_string(font->description ? font->description : name ? name : "Sans 10");
 	g_free(name);
-	return description;
+	return font->font;
 }
 
-static PangoLayout *TextLayout(cairo_t *cr, HFONT font, const std::string &utf8)
+// Every back buffer is an image surface of the same kind: one context serves.
+static PangoContext *TextContext(cairo_t *cr)
 {
-	PangoLayout *layout = pango_cairo_create_layout(cr);
-	PangoFontDescription *desc = pango_font_description_from_string(FontDescription(font).c_str());
+	static PangoContext *context;
 
-	pango_layout_set_font_description(layout, desc);
-	pango_font_description_free(desc);
-	pango_layout_set_text(layout, utf8.c_str(), -1);
-	return layout;
+	if (!context) {
+		context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+		pango_cairo_update_context(cr, context);
+	}
+	return context;
+}
+
+static const LaidText &TextLayout(cairo_t *cr, HFONT font, const std::string &utf8)
+{
+	auto found = font->laid.find(utf8);
+
+	if (found != font->laid.end())
+		return found->second;
+	if (font->laid.size() >= 1024) {
+		for (auto &entry : font->laid)
+			g_object_unref(entry.second.layout);
+		font->laid.clear();
+	}
+	LaidText text = { pango_layout_new(TextContext(cr)), 0, 0 };
+	pango_layout_set_font_description(text.layout, FontDescription(font));
+	pango_layout_set_text(text.layout, utf8.c_str(), -1);
+	pango_layout_get_pixel_size(text.layout, &text.width, &text.height);
+	return font->laid[utf8] = text;
 }
 
 static int TextWidth(cairo_t *cr, HFONT font, const char *utf8)
 {
-	int width, height;
-	PangoLayout *layout = TextLayout(cr, font, utf8);
-
-	pango_layout_get_pixel_size(layout, &width, &height);
-	g_object_unref(layout);
-	return width;
+	return TextLayout(cr, font, utf8).width;
 }
 
 // Cell metrics from measured glyphs: a monospace font's widest glyph is its cell.
 static void Measure(cairo_t *cr, HFONT font)
 {
-	PangoLayout *layout = TextLayout(cr, font, "x");
-	PangoFontMetrics *m = pango_context_get_metrics(pango_layout_get_context(layout),
-							pango_layout_get_font_description(layout), nullptr);
+	PangoFontMetrics *m = pango_context_get_metrics(TextContext(cr), FontDescription(font), nullptr);
 	TEXTMETRICA *tm = &font->metrics;
 	char glyph[2] = { 0, 0 };
 
@@ -75,7 +98,6 @@ static void Measure(cairo_t *cr, HFONT font)
 	tm->tmDefaultChar = '?';
 	tm->tmBreakChar = ' ';
 	pango_font_metrics_unref(m);
-	g_object_unref(layout);
 	font->measured = true;
 }
 
@@ -114,18 +136,14 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
 {
 	if (!dc || count < 0)
 		return FALSE;
-	std::string utf8 = Utf8FromAnsiVisible(text, count);
-	PangoLayout *layout = TextLayout(dc->cr, dc->font, utf8);
-	int width, height;
+	const LaidText &laid = TextLayout(dc->cr, dc->font, Utf8FromAnsiVisible(text, count));
 
-	pango_layout_get_pixel_size(layout, &width, &height);
 	cairo_set_source_rgb(dc->cr, 1, 1, 1);
-	cairo_rectangle(dc->cr, x, y, width, height);
+	cairo_rectangle(dc->cr, x, y, laid.width, laid.height);
 	cairo_fill(dc->cr);
 	cairo_set_source_rgb(dc->cr, 0, 0, 0);
 	cairo_move_to(dc->cr, x, y);
-	pango_cairo_show_layout(dc->cr, layout);
-	g_object_unref(layout);
+	pango_cairo_show_layout(dc->cr, laid.layout);
 	if (dc->window && dc->window->painting)
 		dc->window->runs.push_back(TextRun { std::string(text, count), x, y, dc->font });
 	return TRUE;
