@@ -11,9 +11,9 @@ static std::deque<MSG> posted;
 static bool quitPosted;
 static int quitCode;
 
-void WaitForEvents(bool mayBlock)
+bool WaitForEvents(bool mayBlock)
 {
-	g_main_context_iteration(nullptr, mayBlock);
+	return g_main_context_iteration(nullptr, mayBlock);
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -64,13 +64,15 @@ static HWND WindowToPaint(void)
 }
 
 // The next message, or false once stop() holds; WM_QUIT is a message here.
+// Posted messages go first, as on Windows: a socket notification is handled
+// before GTK copies the last painting to the screen.
 static bool NextMessage(MSG *msg, const std::function<bool()> &stop)
 {
 	for (;;) {
-		while (g_main_context_pending(nullptr))
-			WaitForEvents(false);
 		if (PeekPosted(msg))
 			return true;
+		if (WaitForEvents(false))
+			continue;
 		if (quitPosted) {
 			quitPosted = false;
 			*msg = MSG { nullptr, WM_QUIT, (WPARAM)quitCode, 0, 0, { 0, 0 } };

@@ -8,8 +8,8 @@
 #include "windows.h"
 
 // Waits once in the GLib main context: GTK events and socket watches run
-// their callbacks, which only ever post into the queue.
-void WaitForEvents(bool mayBlock);
+// their callbacks, which only ever post into the queue. True when some ran.
+bool WaitForEvents(bool mayBlock);
 
 // Runs a nested loop like a modal dialog's: dispatches everything (no
 // accelerators) until done() holds. A WM_QUIT met on the way is posted again.
