@@ -85,6 +85,17 @@ int FormatAnswer(char *buffer, int size, const char *line)
 	return length < size ? length : size - 1;
 }
 
+// The answer that holds every byte value once, in order, control bytes and
+// all; cut to the buffer like the others.
+int FormatByteValues(char *buffer, int size)
+{
+	int length = size < 256 ? size : 256;
+
+	for (int i = 0; i < length; i++)
+		buffer[i] = (char)i;
+	return length;
+}
+
 // Fills exactly `size` bytes with the answer text over and over, cut so that
 // the last two bytes are CR LF: an answer of any length that ends like one.
 void StretchAnswer(char *out, int size, const char *text, int length)

@@ -6,6 +6,7 @@
 
 bool IsExitCommand(const char *line);
 int FormatAnswer(char *buffer, int size, const char *line);
+int FormatByteValues(char *buffer, int size);
 void StretchAnswer(char *out, int size, const char *text, int length);
 
 #endif

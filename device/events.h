@@ -5,6 +5,8 @@
 //   listening port=P
 //   connect conn=N peer=A.B.C.D:P          N counts connections from 1
 //   command conn=N text=TEXT               the line, blanks and control bytes as _
+//   sent conn=N bytes=N                    every answer queued so far is out, N bytes in all
+//   reset conn=N sent=N                    the connection is reset, after N answer bytes
 //   close conn=N received=HEX              every byte the connection brought, in order
 //   request xid=XXXXXXXX stored=A.B.C.D    0.0.0.0 when the device holds none
 //   reply xid=XXXXXXXX yiaddr=A.B.C.D siaddr=A.B.C.D command=1|2|none src=A.B.C.D:P length=N

@@ -44,6 +44,7 @@ struct Connection {
 	ByteBuffer received;	// every byte received, for the close event
 	ByteBuffer output;	// answers queued; the first `sent` bytes of them are gone
 	size_t sent;
+	size_t answerSent;	// answer bytes sent in all, for --reset-after
 	size_t chunkLeft;	// bytes of the current chunk still to go (with --chunk)
 	int64_t sendAt;		// nothing is sent before this time: the pause between chunks
 	bool writeBlocked;	// the socket took no more; wait until it is writable
@@ -180,6 +181,8 @@ static void EndConnection(Connection *c, bool reset)
 {
 	char head[40];
 
+	if (reset)
+		Event("reset conn=%d sent=%zu", c->number, c->answerSent);
 	snprintf(head, sizeof head, "close conn=%d received=", c->number);
 	EventWithHex(head, c->received.data, c->received.count);
 	if (reset) {
@@ -193,10 +196,18 @@ static void EndConnection(Connection *c, bool reset)
 	c->fd = -1;
 }
 
+// The answer to one line as the options make it: its text, or the byte values.
+static int AnswerText(char text[ANSWER_TEXT_SIZE], const char *line)
+{
+	int length = FormatAnswer(text, ANSWER_TEXT_SIZE, line);
+
+	return length > 0 && options.byteValues ? FormatByteValues(text, ANSWER_TEXT_SIZE) : length;
+}
+
 static void QueueAnswer(Connection *c, const char *line)
 {
 	char text[ANSWER_TEXT_SIZE];
-	int length = FormatAnswer(text, sizeof text, line);
+	int length = AnswerText(text, line);
 
 	if (length == 0)
 		return;
@@ -245,12 +256,21 @@ static bool AnswerPending(const Connection *c)
 	return c->sent < c->output.count;
 }
 
-// One send of at most one chunk; the pause starts when a chunk is complete.
+// With --reset-after: enough has gone out, and the reset waits for the pause.
+static bool ResetPending(const Connection *c)
+{
+	return options.resetAfter >= 0 && c->answerSent >= (size_t)options.resetAfter;
+}
+
+// One send of at most one chunk, and never past --reset-after; the pause
+// starts when a chunk is complete, or when the reset is due.
 static void WriteConnection(Connection *c, int64_t now)
 {
 	size_t want = c->output.count - c->sent;
 	if (options.chunk > 0 && want > c->chunkLeft)
 		want = c->chunkLeft;
+	if (options.resetAfter >= 0 && want > (size_t)options.resetAfter - c->answerSent)
+		want = (size_t)options.resetAfter - c->answerSent;
 	ssize_t n = send(c->fd, c->output.data + c->sent, want, MSG_NOSIGNAL);
 
 	if (n < 0) {
@@ -261,12 +281,16 @@ static void WriteConnection(Connection *c, int64_t now)
 		return;
 	}
 	c->sent += (size_t)n;
-	if (options.chunk > 0 && (c->chunkLeft -= (size_t)n) == 0) {
+	c->answerSent += (size_t)n;
+	bool chunkDone = options.chunk > 0 && (c->chunkLeft -= (size_t)n) == 0;
+	if (chunkDone)
 		c->chunkLeft = (size_t)options.chunk;
+	if (chunkDone || ResetPending(c))
 		c->sendAt = now + options.pauseMs;
-	}
-	if (!AnswerPending(c))
+	if (!AnswerPending(c)) {
+		Event("sent conn=%d bytes=%zu", c->number, c->answerSent);
 		c->sent = c->output.count = 0;
+	}
 }
 
 // Once every answer is out: how the connection ends after "exit", or after
@@ -294,8 +318,13 @@ static void FinishConnection(Connection *c, int64_t now)
 
 static void ServiceConnection(Connection *c, int64_t now)
 {
-	while (c->fd >= 0 && AnswerPending(c) && !c->writeBlocked && now >= c->sendAt)
+	while (c->fd >= 0 && AnswerPending(c) && !ResetPending(c) && !c->writeBlocked && now >= c->sendAt)
 		WriteConnection(c, now);
+	if (c->fd >= 0 && ResetPending(c)) {
+		if (now >= c->sendAt)
+			EndConnection(c, true);
+		return;
+	}
 	if (c->fd >= 0 && !AnswerPending(c))
 		FinishConnection(c, now);
 	if (c->fd >= 0 && c->closeAt != 0 && now >= c->closeAt)
@@ -416,7 +445,7 @@ static int PollTimeout(int64_t now, int64_t programEnd)
 	if (bootp.fd >= 0)
 		at = Earliest(Earliest(at, bootp.nextAt), bootp.endAt);
 	for (const Connection &c : connections) {
-		if (c.fd >= 0 && AnswerPending(&c) && !c.writeBlocked)
+		if (c.fd >= 0 && ((AnswerPending(&c) && !c.writeBlocked) || ResetPending(&c)))
 			at = Earliest(at, c.sendAt > now ? c.sendAt : now);
 		if (c.fd >= 0)
 			at = Earliest(at, c.closeAt);
@@ -509,7 +538,7 @@ static void HandleSignals(void)
 static int PrintAnswer(const char *command)
 {
 	char text[ANSWER_TEXT_SIZE];
-	int length = FormatAnswer(text, sizeof text, command);
+	int length = AnswerText(text, command);
 
 	if (length > 0 && options.answerBytes >= 0) {
 		char *stretched = (char *)malloc((size_t)options.answerBytes + 1);

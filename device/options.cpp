@@ -9,8 +9,8 @@
 static const unsigned char DEFAULT_MAC[ETHERNET_ADDRESS_SIZE] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x01 };
 
 enum {
-	OPT_COMMANDS = 256, OPT_PORT, OPT_ANSWER_BYTES, OPT_CHUNK, OPT_PAUSE, OPT_KEEP_OPEN, OPT_RESET,
-	OPT_REFUSE, OPT_BOOTP, OPT_MAC, OPT_STORED, OPT_INTERVAL, OPT_COUNT, OPT_DURATION, OPT_ONCE,
+	OPT_COMMANDS = 256, OPT_PORT, OPT_ANSWER_BYTES, OPT_BYTE_VALUES, OPT_CHUNK, OPT_PAUSE, OPT_KEEP_OPEN,
+	OPT_RESET, OPT_RESET_AFTER, OPT_REFUSE, OPT_BOOTP, OPT_MAC, OPT_STORED, OPT_INTERVAL, OPT_COUNT, OPT_DURATION, OPT_ONCE,
 	OPT_PRINT_ANSWER, OPT_HELP
 };
 
@@ -18,10 +18,12 @@ static const struct option LONG_OPTIONS[] = {
 	{ "commands", no_argument, NULL, OPT_COMMANDS },
 	{ "port", required_argument, NULL, OPT_PORT },
 	{ "answer-bytes", required_argument, NULL, OPT_ANSWER_BYTES },
+	{ "byte-values", no_argument, NULL, OPT_BYTE_VALUES },
 	{ "chunk", required_argument, NULL, OPT_CHUNK },
 	{ "pause", required_argument, NULL, OPT_PAUSE },
 	{ "keep-open", no_argument, NULL, OPT_KEEP_OPEN },
 	{ "reset", no_argument, NULL, OPT_RESET },
+	{ "reset-after", required_argument, NULL, OPT_RESET_AFTER },
 	{ "refuse", no_argument, NULL, OPT_REFUSE },
 	{ "bootp", no_argument, NULL, OPT_BOOTP },
 	{ "mac", required_argument, NULL, OPT_MAC },
@@ -46,10 +48,14 @@ void PrintUsage(FILE *out)
 	      "  --commands          serve maintenance commands on TCP\n"
 	      "  --port N            TCP port (default 513)\n"
 	      "  --answer-bytes N    make every answer exactly N bytes, ending in CR LF (at most 1048576)\n"
+	      "  --byte-values       answer every command with the byte values 0 to 255 in order\n"
+	      "                      (repeated, with --answer-bytes)\n"
 	      "  --chunk K           send answers K bytes at a time\n"
 	      "  --pause MS          wait MS milliseconds between chunks (with --chunk)\n"
 	      "  --keep-open         after \"exit\", keep the connection open until the peer closes (30 s at most)\n"
 	      "  --reset             after \"exit\", reset the connection instead of closing it\n"
+	      "  --reset-after N     reset the connection once N bytes of answers are sent and\n"
+	      "                      the pause after them is over, in the middle of an answer\n"
 	      "  --refuse            do not listen, so that connections are refused\n"
 	      "\n"
 	      "BOOTP client (broadcasts from UDP port 68 to port 67):\n"
@@ -122,6 +128,7 @@ static void SetDefaults(StandinOptions *options)
 	memset(options, 0, sizeof *options);
 	options->port = 513;
 	options->answerBytes = -1;
+	options->resetAfter = -1;
 	memcpy(options->mac, DEFAULT_MAC, sizeof DEFAULT_MAC);
 	options->intervalMs = 1000;
 	options->count = 10;
@@ -134,10 +141,12 @@ static bool TakeOption(int code, const char *arg, StandinOptions *o)
 	case OPT_COMMANDS: o->commands = true; return true;
 	case OPT_PORT: return ParseNumber("port", arg, 1, 65535, &o->port);
 	case OPT_ANSWER_BYTES: return ParseNumber("answer-bytes", arg, 0, MAX_ANSWER_BYTES, &o->answerBytes);
+	case OPT_BYTE_VALUES: o->byteValues = true; return true;
 	case OPT_CHUNK: return ParseNumber("chunk", arg, 1, MAX_ANSWER_BYTES, &o->chunk);
 	case OPT_PAUSE: return ParseNumber("pause", arg, 0, 10000, &o->pauseMs);
 	case OPT_KEEP_OPEN: o->keepOpen = true; return true;
 	case OPT_RESET: o->reset = true; return true;
+	case OPT_RESET_AFTER: return ParseNumber("reset-after", arg, 0, MAX_ANSWER_BYTES, &o->resetAfter);
 	case OPT_REFUSE: o->refuse = true; return true;
 	case OPT_BOOTP: o->bootp = true; return true;
 	case OPT_MAC: return ParseMac(arg, o->mac);

@@ -20,8 +20,10 @@ struct StandinOptions {
 	int answerBytes;		// every answer exactly this long; -1: as written
 	int chunk;			// bytes per send; 0: as much as the socket takes
 	int pauseMs;			// between chunks
+	bool byteValues;		// every answer is the byte values 0 to 255
 	bool keepOpen;			// after "exit", wait for the peer to close
 	bool reset;			// after "exit", reset instead of closing
+	int resetAfter;			// reset once this many answer bytes are out; -1: never
 	bool refuse;			// do not listen at all
 	// The BOOTP client.
 	bool bootp;

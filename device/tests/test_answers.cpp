@@ -67,6 +67,15 @@ TEST(Answers, CutToTheBuffer)
 	EXPECT_EQ(text[9], 0);
 }
 
+TEST(Answers, ByteValues)
+{
+	char text[ANSWER_TEXT_SIZE];
+	ASSERT_EQ(FormatByteValues(text, sizeof text), 256);
+	for (int i = 0; i < 256; i++)
+		EXPECT_EQ((unsigned char)text[i], i);
+	EXPECT_EQ(FormatByteValues(text, 10), 10);
+}
+
 TEST(Answers, Stretch)
 {
 	static const struct { int size; const char *out; } cases[] = {
