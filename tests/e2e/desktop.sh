@@ -17,15 +17,11 @@ windows)
 	# The window that covers another one, and a text that it shows.
 	COVER=(notepad)
 	COVER_TEXT=Notepad
-	# zendrel draws one character per widest-glyph cell, much wider than most
-	# letters under Wine: the screen is narrowed before it is read.
-	VIEW_SQUEEZE=55
 	;;
 native)
 	# As big as the screen: it hides the other window wherever that stands.
 	COVER=(xmessage -geometry 1024x768+0+0 "Covering window")
 	COVER_TEXT="Covering window"
-	VIEW_SQUEEZE=100
 	;;
 *)
 	echo "E2E_BUILD is windows or native, not $E2E_BUILD" >&2
@@ -105,24 +101,38 @@ post() {
 	fi
 }
 
-# program_pids NAME: the processes that run program NAME (kelvory or zendrel),
-# with the wineserver that does a Windows program's socket work.
+# program_pids NAME: the processes of program NAME (kelvory or zendrel) and,
+# under Wine, the wineserver that does its socket work; only those in this
+# test's namespace, not those of tests running beside it.
 program_pids() {
+	local ours pid pids
+	ours=" $(ip netns pids "$NS_TOOL" | tr '\n' ' ') "
 	if [ "$E2E_BUILD" = windows ]; then
-		pgrep -if "$1\.exe|wineserver"
+		pids=$(pgrep -if "$1\.exe|wineserver")
 	else
-		pgrep -x "$1"
+		pids=$(pgrep -x "$1")
 	fi
+	for pid in $pids; do
+		[[ $ours != *" $pid "* ]] || echo "$pid"
+	done
+}
+
+# cpu_ticks NAME: user and system time of program NAME so far, in clock
+# ticks; a program that spins on its socket keeps them busy.
+cpu_ticks() {
+	local pids
+	pids=$(program_pids "$1")
+	[ -n "$pids" ] || { echo "FAIL: no $1 process in the test's namespace" >&2; exit 1; }
+	for pid in $pids; do cat "/proc/$pid/stat" 2>/dev/null; done | awk '{ t += $14 + $15 } END { print t }'
 }
 
 shoot() {
 	import -window root "$SHOTS/$1.png"
 }
 
-# The screen as tesseract reads it best: grey, scaled up four times. OCR_SQUEEZE
-# narrows it first, for text drawn in cells much wider than its letters.
+# The screen as tesseract reads it best: grey, scaled up four times.
 ocr_input() {
-	convert "$SHOTS/$1.png" -resize "${OCR_SQUEEZE:-100}%x100%" -colorspace Gray -resize 400% png:-
+	convert "$SHOTS/$1.png" -colorspace Gray -resize 400% png:-
 }
 
 # Read twice: as a page, and as sparse text, which finds the captions and

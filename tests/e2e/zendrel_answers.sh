@@ -8,16 +8,6 @@ device() {
 	restart_commands "$SHOTS/answers.log" "$@"
 }
 
-# cpu_ticks: user and system time of zendrel (and under Wine of the
-# wineserver) so far, in clock ticks; a program that spins on its socket
-# keeps them busy.
-cpu_ticks() {
-	local pids
-	pids=$(program_pids zendrel | tr '\n' ' ')
-	[ -n "$pids" ] || { echo "FAIL: no zendrel process" >&2; exit 1; }
-	for pid in $pids; do cat "/proc/$pid/stat" 2>/dev/null; done | awk '{ t += $14 + $15 } END { print t }'
-}
-
 echo "Cancel at the first start runs ver towards 0.0.0.0"
 device
 run_program zendrel "$ZENDREL"
@@ -34,9 +24,9 @@ type_text "$DEVICE_IP"
 keys Return
 wait_event "$SHOTS/answers.log" 15 '^command conn=1 text=exit'
 sleep 1
-before=$(cpu_ticks)
+before=$(cpu_ticks zendrel)
 sleep 3
-spent=$(( $(cpu_ticks) - before ))
+spent=$(( $(cpu_ticks zendrel) - before ))
 echo "CPU time over 3 s with a full buffer: $spent ticks"
 [ "$spent" -lt 100 ] || { echo "FAIL: the program keeps the CPU busy on a full buffer"; exit 1; }
 shoot zendrel-full
@@ -48,7 +38,7 @@ echo "an answer whose last bytes come with the close is drawn whole"
 device
 keys h
 wait_event "$SHOTS/answers.log" 15 '^close conn=1 '
-OCR_SQUEEZE=$VIEW_SQUEEZE wait_text zendrel-whole 10 "Host table: 3 entries" "printer-hall 10.0.0.42"
+wait_text zendrel-whole 10 "Host table: 3 entries" "printer-hall 10.0.0.42"
 
 echo "a refused connection shows no box and an empty view"
 device --refuse
@@ -58,7 +48,7 @@ screen_text zendrel-refused >"$SHOTS/zendrel-refused.txt"
 if grep -qiE 'unable|error' "$SHOTS/zendrel-refused.txt"; then
 	echo "FAIL: a box for a refused connection"; exit 1
 fi
-OCR_SQUEEZE=$VIEW_SQUEEZE screen_text zendrel-refused-view >"$SHOTS/zendrel-refused-view.txt"
+screen_text zendrel-refused-view >"$SHOTS/zendrel-refused-view.txt"
 if python3 "$here/ocr_match.py" "$SHOTS/zendrel-refused-view.txt" "Host table: 3 entries" >/dev/null; then
 	echo "FAIL: the view was not emptied"; exit 1
 fi

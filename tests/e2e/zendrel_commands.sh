@@ -27,7 +27,7 @@ type_text "$DEVICE_IP"
 keys Return
 expect "$VER"
 # The output view draws one character per widest-glyph cell: squeezed, it reads.
-OCR_SQUEEZE=$VIEW_SQUEEZE wait_text zendrel-ver 10 "Quorlan QX-200 terminal server" "Boot ROM version 1.3"
+wait_text zendrel-ver 10 "Quorlan QX-200 terminal server" "Boot ROM version 1.3"
 
 echo "keys"
 while read -r key request; do

@@ -24,3 +24,18 @@ DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr
 	iproute2 netcat-openbsd procps psmisc)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
+# The fuzz targets: clang's libFuzzer and sanitizers.
+FUZZ_PACKAGES=(clang)
+# The 32-bit Windows build.
+WIN32_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+# Making the packages and checking them.
+PACKAGE_PACKAGES=(dpkg-dev lintian unzip file libcap2-bin)
+
+# Running the 32-bit .exe files: wine32 comes from the i386 architecture,
+# which dpkg must know before apt-get can find it.
+need_wine32() {
+	if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+		dpkg --add-architecture i386
+	fi
+	need_packages wine32:i386
+}
