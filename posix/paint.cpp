@@ -55,13 +55,15 @@ static PangoContext *TextContext(cairo_t *cr)
 	return context;
 }
 
+// Bounded, so that a stream of texts never drawn twice (the log under a flood
+// of requests from everywhere) cannot make it grow: 256 holds every byte.
 static const LaidText &TextLayout(cairo_t *cr, HFONT font, const std::string &utf8)
 {
 	auto found = font->laid.find(utf8);
 
 	if (found != font->laid.end())
 		return found->second;
-	if (font->laid.size() >= 1024) {
+	if (font->laid.size() >= 256) {
 		for (auto &entry : font->laid)
 			g_object_unref(entry.second.layout);
 		font->laid.clear();
