@@ -55,7 +55,7 @@ void DropMessagesFor(HWND window)
 		i = i->hwnd == window ? posted.erase(i) : i + 1;
 }
 
-static HWND WindowToPaint(void)
+HWND WindowToPaint(void)
 {
 	for (HWND w : AllWindows())
 		if (w->needsPaint && !w->destroyed)

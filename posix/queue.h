@@ -22,6 +22,9 @@ extern std::function<void(HWND modal)> modalIdleHook;
 // Takes the next posted message for any window without dispatching it.
 bool PeekPosted(MSG *msg);
 
+// A window whose client area waits for WM_PAINT, or null.
+HWND WindowToPaint(void);
+
 // Drops every posted message addressed to a window that is going away.
 void DropMessagesFor(HWND window);
 

@@ -390,33 +390,37 @@ bool ParseIconGroup(ResourceFile file, const unsigned char *data, size_t size, s
 	return true;
 }
 
-bool LoadMenuData(ResourceFile file, const char *name, MenuItemData *menu)
+// Finds a resource of a type by name and hands its bytes to its parser.
+template <typename Parse>
+static bool LoadResource(ResourceFile file, unsigned type, const char *name, Parse parse)
 {
 	const unsigned char *data;
 	size_t size;
-	return FindResourceData(file, ResourceMenu, name, &data, &size) && ParseMenuTemplate(data, size, menu);
+	return FindResourceData(file, type, name, &data, &size) && parse(data, size);
+}
+
+bool LoadMenuData(ResourceFile file, const char *name, MenuItemData *menu)
+{
+	return LoadResource(file, ResourceMenu, name,
+			    [&](const unsigned char *d, size_t n) { return ParseMenuTemplate(d, n, menu); });
 }
 
 bool LoadAccelData(ResourceFile file, const char *name, std::vector<AccelEntry> *table)
 {
-	const unsigned char *data;
-	size_t size;
-	return FindResourceData(file, ResourceAccelerator, name, &data, &size) && ParseAccelTable(data, size, table);
+	return LoadResource(file, ResourceAccelerator, name,
+			    [&](const unsigned char *d, size_t n) { return ParseAccelTable(d, n, table); });
 }
 
 bool LoadDialogData(ResourceFile file, const char *name, DialogTemplate *dialog)
 {
-	const unsigned char *data;
-	size_t size;
-	return FindResourceData(file, ResourceDialog, name, &data, &size) && ParseDialogTemplate(data, size, dialog);
+	return LoadResource(file, ResourceDialog, name,
+			    [&](const unsigned char *d, size_t n) { return ParseDialogTemplate(d, n, dialog); });
 }
 
 bool LoadIconData(ResourceFile file, const char *name, std::vector<IconImage> *images)
 {
-	const unsigned char *data;
-	size_t size;
-	return FindResourceData(file, ResourceGroupIcon, name, &data, &size)
-		&& ParseIconGroup(file, data, size, images);
+	return LoadResource(file, ResourceGroupIcon, name,
+			    [&](const unsigned char *d, size_t n) { return ParseIconGroup(file, d, n, images); });
 }
 
 bool LoadMenuData(const char *name, MenuItemData *menu)

@@ -48,10 +48,7 @@ int UnansweredModals(void)
 
 static bool Idle(void)
 {
-	for (HWND w : AllWindows())
-		if (w->needsPaint && !w->destroyed)
-			return false;
-	return !g_main_context_pending(nullptr);
+	return !WindowToPaint() && !g_main_context_pending(nullptr);
 }
 
 // One message, dispatched as WinMain does; false when none was ready.
@@ -62,10 +59,7 @@ static bool DispatchOne(HACCEL accelerators)
 	while (g_main_context_pending(nullptr))
 		WaitForEvents(false);
 	if (!PeekPosted(&msg)) {
-		HWND paint = nullptr;
-		for (HWND w : AllWindows())
-			if (w->needsPaint && !w->destroyed)
-				paint = w;
+		HWND paint = WindowToPaint();
 		if (!paint)
 			return false;
 		msg = MSG { paint, WM_PAINT, 0, 0, 0, { 0, 0 } };

@@ -1,5 +1,5 @@
 // The Windows Sockets 1.1 subset that the programs call, for the native
-// Linux build, from the public specification. The BSD-named calls are ours,
+// Linux build, from the public Windows Sockets reference. The BSD-named calls are ours,
 // with C++ linkage, so they never meet the C library's of the same name.
 #ifndef POSIX_WINSOCK_H
 #define POSIX_WINSOCK_H

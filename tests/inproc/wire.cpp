@@ -33,9 +33,10 @@ static bool Wait(int fd, short events, int timeout)
 	return poll(&p, 1, timeout) == 1 && (p.revents & (events | POLLHUP | POLLERR));
 }
 
-int Datagram(uint32_t address, int port)
+// A socket of TYPE bound to address and port, the port reusable at once.
+static int Bound(int type, uint32_t address, int port)
 {
-	int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
 	int on = 1;
 	sockaddr_in a = Address(address, port);
 
@@ -47,6 +48,11 @@ int Datagram(uint32_t address, int port)
 		return -1;
 	}
 	return fd;
+}
+
+int Datagram(uint32_t address, int port)
+{
+	return Bound(SOCK_DGRAM, address, port);
 }
 
 bool SendTo(int fd, uint32_t address, int port, const std::string &data)
@@ -77,14 +83,9 @@ int PeekLength(int fd)
 
 int Listen(int port)
 {
-	int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	int on = 1;
-	sockaddr_in a = Address(LOOPBACK, port);
+	int fd = Bound(SOCK_STREAM, LOOPBACK, port);
 
-	if (fd < 0)
-		return -1;
-	setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-	if (bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, 4) != 0) {
+	if (fd >= 0 && listen(fd, 4) != 0) {
 		close(fd);
 		return -1;
 	}
