@@ -241,7 +241,7 @@ void StartGlue(void)
 	GtkCssProvider *css = gtk_css_provider_new();
 
 	gtk_css_provider_load_from_data(css,
-		".win32-dialog entry { min-height: 0; padding: 0 2px; border-radius: 0; }"
+		".win32-dialog entry { min-height: 0; padding: 0 4px; border-radius: 0; }"
 		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"
 		".win32-dialog radiobutton { padding: 0; }"
 		".win32-caption { min-height: 0; padding: 0 2px 0 6px; }"
