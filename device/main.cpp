@@ -343,9 +343,18 @@ static void OnConnectionEvents(Connection *c, short revents)
 
 // ---- BOOTP client
 
+// A device without an address asks from 0.0.0.0 and takes the broadcast
+// reply off its link, which no route leads to: the socket keeps to the link.
 static void StartBootp(int64_t now)
 {
+	int link = (int)NamespaceLink();
+
+	if (!link) {
+		errno = ENODEV;
+		Die("BOOTP client: no link up");
+	}
 	bootp.fd = OpenBoundSocket(SOCK_DGRAM, BOOTP_CLIENT_PORT, "BOOTP client port");
+	SetOption(bootp.fd, SOL_SOCKET, SO_BINDTOIFINDEX, &link, sizeof link, "BOOTP client link");
 	bootp.stored = options.stored;
 	bootp.count = options.once ? 1 : options.count;
 	bootp.nextAt = now;

@@ -1,8 +1,13 @@
 // The stand-in broadcasts BOOTP requests, so it refuses to run where the
 // host's own network could hear it.
 #include <dirent.h>
+#include <net/if.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "netns.h"
 
 static bool SameFile(const struct stat *a, const struct stat *b)
@@ -41,4 +46,25 @@ bool InHostNetworkNamespace(void)
 	if (stat("/proc/1/ns/net", &host) == 0)
 		return SameFile(&self, &host);
 	return !InNamedNetworkNamespace(&self);
+}
+
+unsigned NamespaceLink(void)
+{
+	struct if_nameindex *all = if_nameindex();
+	int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	unsigned link = 0;
+
+	for (struct if_nameindex *i = all; all && fd >= 0 && i->if_index && !link; i++) {
+		struct ifreq request;
+		memset(&request, 0, sizeof request);
+		snprintf(request.ifr_name, sizeof request.ifr_name, "%s", i->if_name);
+		if (ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_UP) &&
+		    !(request.ifr_flags & IFF_LOOPBACK))
+			link = i->if_index;
+	}
+	if (fd >= 0)
+		close(fd);
+	if (all)
+		if_freenameindex(all);
+	return link;
 }

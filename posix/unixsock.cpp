@@ -50,7 +50,14 @@ static int Result(int result)
 
 int Open(bool stream, int protocol)
 {
-	return Result(socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol));
+	int fd = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol), on = 1;
+
+	if (fd >= 0 && !stream && setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) < 0) {
+		int error = Failed();
+		close(fd);
+		return error;
+	}
+	return Result(fd);
 }
 
 int Close(int fd)
@@ -102,14 +109,30 @@ int Send(int fd, const char *buffer, int length, int flags)
 	return Result((int)send(fd, buffer, length, Flags(flags) | MSG_NOSIGNAL));
 }
 
-int Receive(int fd, bool stream, char *buffer, int length, int flags)
+int Receive(int fd, bool stream, char *buffer, int length, int flags, int *adapter)
 {
+	*adapter = 0;
 	if (flags & ~7)
 		return -ErrorFromErrno(EOPNOTSUPP);
 	if (stream)
 		return Result((int)recv(fd, buffer, length, Flags(flags)));
+	iovec data = { buffer, (size_t)(length > 0 ? length : 0) };
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+	msghdr m = {};
+	m.msg_iov = &data;
+	m.msg_iovlen = 1;
+	m.msg_control = control;
+	m.msg_controllen = sizeof control;
 	// MSG_TRUNC makes a datagram socket tell the datagram's full length.
-	int n = Result((int)recv(fd, buffer, length, Flags(flags) | MSG_TRUNC));
+	int n = Result((int)recvmsg(fd, &m, Flags(flags) | MSG_TRUNC));
+	if (n < 0)
+		return n;
+	for (cmsghdr *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+		if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+			in_pktinfo info;
+			memcpy(&info, CMSG_DATA(c), sizeof info);
+			*adapter = info.ipi_ifindex;
+		}
 	return n > length ? -ErrorFromErrno(EMSGSIZE) : n;
 }
 
@@ -117,6 +140,11 @@ int SetBroadcast(int fd, bool on)
 {
 	int value = on;
 	return Result(setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
+}
+
+int BindToAdapter(int fd, int adapter)
+{
+	return Result(setsockopt(fd, SOL_SOCKET, SO_BINDTOIFINDEX, &adapter, sizeof adapter));
 }
 
 Readiness Poll(int fd)

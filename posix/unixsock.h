@@ -11,7 +11,8 @@ namespace unixsock {
 // The WinSock error number for an errno value (WSAEINVAL when none fits).
 int ErrorFromErrno(int error);
 
-int Open(bool stream, int protocol);	// blocking, closed on exec
+// Blocking, closed on exec; a datagram socket tells each datagram's adapter.
+int Open(bool stream, int protocol);
 int Close(int fd);
 int SetNonBlocking(int fd);
 
@@ -22,9 +23,11 @@ int Connect(int fd, const void *address);	// a connect under way fails WSAEWOULD
 
 int Send(int fd, const char *buffer, int length, int flags);
 // A datagram longer than the buffer is consumed and fails WSAEMSGSIZE.
-int Receive(int fd, bool stream, char *buffer, int length, int flags);
+// adapter: the interface index a datagram came in by, 0 when unknown.
+int Receive(int fd, bool stream, char *buffer, int length, int flags, int *adapter);
 
 int SetBroadcast(int fd, bool on);
+int BindToAdapter(int fd, int adapter);	// its datagrams leave by that interface only
 
 // What a zero-timeout poll finds.
 struct Readiness {

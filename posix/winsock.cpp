@@ -33,6 +33,12 @@ struct Socket {
 thread_local int lastError;
 int started;
 std::map<SOCKET, Socket> sockets;
+// The adapter by which the last datagram came in. Linux routes the limited
+// broadcast by its routing table, out of the default route's adapter or
+// nowhere; Windows sends it on-link. Like a server answering a client that
+// has no address yet, a limited broadcast leaves by the adapter that the
+// conversation came in by, and by no other.
+int arrivalAdapter;
 
 int Fail(int error)
 {
@@ -149,6 +155,11 @@ void Evaluate(SOCKET s, Socket &k)
 	Watch(s, k, now.hangup ? 0 : condition);
 }
 
+bool LimitedBroadcast(const struct sockaddr *address)
+{
+	return ((const sockaddr_in *)address)->sin_addr.s_addr == INADDR_BROADCAST;
+}
+
 void Forget(std::map<SOCKET, Socket>::iterator i)
 {
 	Watch(i->first, i->second, 0);
@@ -250,6 +261,9 @@ int connect(SOCKET s, const struct sockaddr *address, int length)
 		return SOCKET_ERROR;
 	if (!address || length < (int)sizeof(sockaddr_in))
 		return Fail(WSAEFAULT);
+	if (!k->stream && arrivalAdapter && LimitedBroadcast(address) &&
+	    Result(unixsock::BindToAdapter((int)s, arrivalAdapter)) == SOCKET_ERROR)
+		return SOCKET_ERROR;
 	int result = unixsock::Connect((int)s, address);
 	if (k->stream && (result == 0 || result == -WSAEWOULDBLOCK)) {
 		// Only a socket selected for events can be non-blocking; its outcome comes as FD_CONNECT.
@@ -280,7 +294,10 @@ int recv(SOCKET s, char *buffer, int length, int flags)
 
 	if (!k)
 		return SOCKET_ERROR;
-	int result = unixsock::Receive((int)s, k->stream, buffer, length, flags);
+	int adapter;
+	int result = unixsock::Receive((int)s, k->stream, buffer, length, flags, &adapter);
+	if (result >= 0 && adapter)
+		arrivalAdapter = adapter;
 	// Any recv, even a failing one, re-enables FD_READ.
 	k->readSeen = false;
 	Evaluate(s, *k);

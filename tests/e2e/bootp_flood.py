@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Floods the BOOTP server port with hostile datagrams, from the device's side
-of the test network: random bytes of random lengths (0 to 1500), well-formed
+"""Floods the BOOTP server port with hostile broadcasts, from the device's side
+of the test network, which holds no address: random bytes of random lengths (0 to 1500), well-formed
 requests from other Ethernet addresses, the device's own requests cut to 299
 bytes or grown to 513, and requests whose option 43 runs off the vendor area.
 Bounded: --count datagrams (at most 100,000) or --seconds, whichever ends first."""
@@ -10,7 +10,7 @@ import socket
 import time
 
 parser = argparse.ArgumentParser()
-parser.add_argument("--to", required=True, help="the tool's address")
+parser.add_argument("--link", required=True, help="the device's side of the link")
 parser.add_argument("--device", required=True, help="the configured device's Ethernet address")
 parser.add_argument("--count", type=int, default=100000)
 parser.add_argument("--seconds", type=float, default=60)
@@ -65,9 +65,11 @@ KINDS = [
 ]
 
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+sock.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, args.link.encode())
 start = time.monotonic()
 sent = 0
 while sent < count and time.monotonic() < start + args.seconds:
-    sock.sendto(bytes(KINDS[sent % len(KINDS)]()), (args.to, 67))
+    sock.sendto(bytes(KINDS[sent % len(KINDS)]()), ("255.255.255.255", 67))
     sent += 1
 print(f"sent={sent} seconds={time.monotonic() - start:.2f}", flush=True)

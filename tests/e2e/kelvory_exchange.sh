@@ -6,6 +6,15 @@
 DEVICE=02:c4:5b:12:34:56
 TARGET=10.213.0.77
 
+# With an office adapter beside the device's, whatever BOOTP reaches the office is a stray.
+if [ -n "${NS_OFFICE:-}" ]; then
+	ip netns exec "$NS_OFFICE" timeout 300 python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("", 68))
+while True:
+    print("stray from %s:%d" % s.recvfrom(2000)[1], flush=True)' >"$SHOTS/office.log" &
+fi
+
 run_program kelvory "$KELVORY"
 wait_text kelvory-started 60 "Getting Started:" \
 	"Open the File Menu and Configure.  Select OK to apply" \
@@ -30,8 +39,9 @@ device=$!
 wait_event "$SHOTS/store.log" 20 "^reply .*yiaddr=$TARGET siaddr=10\.213\.0\.1 command=1"
 wait_event "$SHOTS/store.log" 5 "^store address=$TARGET"
 wait_event "$SHOTS/store.log" 5 "^request .*stored=$TARGET"
-if grep '^reply ' "$SHOTS/store.log" | grep -q "src=$TOOL_IP:67 "; then
-	echo "FAIL: a reply came from port 67, not from a port of its own"; exit 1
+if grep '^reply ' "$SHOTS/store.log" | grep -vq "src=$TOOL_IP:[0-9]* " ||
+   grep '^reply ' "$SHOTS/store.log" | grep -q "src=$TOOL_IP:67 "; then
+	echo "FAIL: a reply came from another address than the adapter's or from port 67"; exit 1
 fi
 wait_text kelvory-stored 10 "Request From:  02:c4:5b:12:34:56" "Address $TARGET stored."
 kill $device; wait $device 2>/dev/null || true
@@ -56,4 +66,7 @@ wait_event "$SHOTS/erase.log" 5 '^erase'
 wait_event "$SHOTS/erase.log" 5 '^request .*stored=0\.0\.0\.0'
 wait_text kelvory-erased 10 "Address erased."
 kill $device; wait $device 2>/dev/null || true
+if [ -s "${SHOTS}/office.log" ] && [ -n "${NS_OFFICE:-}" ]; then
+	cat "$SHOTS/office.log"; echo "FAIL: BOOTP went out on the office adapter"; exit 1
+fi
 echo "PASS"

@@ -46,7 +46,7 @@ ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 200 --c
 device=$!
 testnet_on_exit "kill $device 2>/dev/null"
 wait_event "$SHOTS/flood-device.log" 10 '^request '
-in_device python3 "$here/bootp_flood.py" --to "$TOOL_IP" --device "$DEVICE" --count 100000 --seconds 60
+in_device python3 "$here/bootp_flood.py" --link "$DEVICE_LINK" --device "$DEVICE" --count 100000 --seconds 60
 flood_end=$(now_ms)
 lines=$(wc -l <"$SHOTS/flood-device.log")
 echo "during the flood the device got $(grep -c '^reply ' "$SHOTS/flood-device.log") replies"

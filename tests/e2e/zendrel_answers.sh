@@ -2,6 +2,7 @@
 # zendrel, either build: the address never set, answers past the buffer,
 # an answer whose end comes with the close, and a refused connection.
 . "$(dirname "$0")/setup.sh"
+testnet_device_addressed
 
 # device OPTIONS...: (re)starts the command service with these options.
 device() {

@@ -3,6 +3,7 @@
 # address dialog at start, then every key and menu item puts exactly its
 # request on the wire, one connection each.
 . "$(dirname "$0")/setup.sh"
+testnet_device_addressed
 
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 VER=$(hex '\0\0\0\0ver\r\nexit\r\n\0')

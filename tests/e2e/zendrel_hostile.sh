@@ -4,6 +4,7 @@
 # an answer. The program stays up, shows no box, keeps the first 4096 bytes,
 # spins on no stalled connection, and runs the next command at once.
 . "$(dirname "$0")/setup.sh"
+testnet_device_addressed
 
 LOG=$SHOTS/hostile.log
 conn=0

@@ -14,9 +14,6 @@ for tool in Xvfb tc; do
 done
 
 testnet_up
-# The tests hold packets on the tool's link with a qdisc of their own.
-TOOL_LINK=$(ip -n "$NS_TOOL" -o link show | awk -F': ' '$2 != "lo" { sub(/@.*/, "", $2); print $2; exit }')
-[ -n "$TOOL_LINK" ] || { echo "FAIL: no link in $NS_TOOL"; exit 1; }
 
 # Started outside the namespace: the display is reached over its socket file.
 fd_file=$(mktemp)
@@ -27,4 +24,7 @@ for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
 [ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 display=":$(cat "$fd_file")"
 
-in_tool env NO_AT_BRIDGE=1 DISPLAY="$display" TOOL_LINK="$TOOL_LINK" TOOL_IP="$TOOL_IP" "$@"
+# The tests hold packets on the tool's link with a qdisc of their own, and
+# speak BOOTP from the device's side of it.
+in_tool env NO_AT_BRIDGE=1 DISPLAY="$display" TOOL_LINK="$TOOL_LINK" TOOL_IP="$TOOL_IP" NS_DEVICE="$NS_DEVICE" \
+	DEVICE_LINK="$DEVICE_LINK" "$@"

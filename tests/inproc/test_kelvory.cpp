@@ -22,8 +22,7 @@ static HINSTANCE const instance = (HINSTANCE)0x400000;
 static HWND mainWindow;
 static HACCEL accelerators;
 static std::vector<PaintedText> startRuns;	// the log as first drawn
-static int clientPort = -1;	// sends the requests
-static int replyPort = -1;	// port 68: the tool's broadcasts come back here
+static int devicePort = -1;	// port 68 on the device's side: sends the requests, hears the replies
 
 static const unsigned char DEVICE[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x01 };
 static const uint32_t TARGET_IP = 0x0ad50009;	// 10.213.0.9
@@ -69,16 +68,16 @@ static std::string Request(const unsigned char mac[6], unsigned char xid, uint32
 
 static bool SendRequest(const std::string &request)
 {
-	return wire::SendTo(clientPort, wire::LOOPBACK, 67, request);
+	return wire::SendTo(devicePort, wire::BROADCAST, 67, request);
 }
 
-// Every datagram that has come back on port 68 by now.
+// Every datagram that has reached the device's port 68 by now.
 static std::vector<std::string> Broadcasts(int wait = 0)
 {
 	std::vector<std::string> got;
 	std::string d;
 
-	while (wire::Receive(replyPort, &d, got.empty() ? wait : 0))
+	while (wire::Receive(devicePort, &d, got.empty() ? wait : 0))
 		got.push_back(d);
 	return got;
 }
@@ -89,6 +88,18 @@ static std::vector<std::string> Replies(const std::vector<std::string> &datagram
 	for (const std::string &d : datagrams)
 		if (d.size() > BOOTP_OP && (unsigned char)d[BOOTP_OP] == BOOTREPLY)
 			replies.push_back(d);
+	return replies;
+}
+
+// The replies that reach the device within the timeout, once the first has:
+// a reply held on the link comes after the datagrams queued before it.
+static std::vector<std::string> RepliesWithin(int timeout)
+{
+	std::vector<std::string> replies;
+	gint64 end = g_get_monotonic_time() + timeout * 1000LL;
+
+	while (replies.empty() && g_get_monotonic_time() < end)
+		replies = Replies(Broadcasts((int)((end - g_get_monotonic_time()) / 1000)));
 	return replies;
 }
 
@@ -304,7 +315,7 @@ TEST(KelvoryResponder, ReplyThatWouldBlockGoesOutWholeAtNextWrite)
 	if (HasFatalFailure())
 		return;
 	EXPECT_TRUE(PumpFor([] { return replySocket == INVALID_SOCKET; }, 15000)) << "the reply never went out";
-	std::vector<std::string> replies = Replies(Broadcasts(2000));
+	std::vector<std::string> replies = RepliesWithin(15000);
 	ASSERT_EQ(replies.size(), 1u) << fillers << " fillers";
 	EXPECT_EQ(replies[0].size(), (size_t)BOOTP_MESSAGE_SIZE);
 	EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xc3);
@@ -382,7 +393,7 @@ TEST(KelvoryResponder, ResponseErrorBoxComesFirstThenTheReplyGoesOut)
 	EXPECT_EQ(recorder.boxes[0].caption, "Error");
 	EXPECT_TRUE(recorder.boxes[0].errorIcon);
 	EXPECT_EQ(repliesAtBox, 0u) << "the reply went out before the box";
-	std::vector<std::string> replies = Replies(Broadcasts(2000));
+	std::vector<std::string> replies = RepliesWithin(15000);
 	ASSERT_EQ(replies.size(), 1u);
 	EXPECT_EQ(replies[0].size(), (size_t)BOOTP_MESSAGE_SIZE);
 	EXPECT_EQ((unsigned char)replies[0][BOOTP_XID], 0xe5);
@@ -390,13 +401,16 @@ TEST(KelvoryResponder, ResponseErrorBoxComesFirstThenTheReplyGoesOut)
 
 // Each way of failing to open the reply socket is undone while its box is up.
 static long savedLimit;
-static void NoRoute(void)
+static void LinkDown(void)
 {
-	wire::Shell("ip route del default");
+	wire::Shell(std::string("ip link set down dev ") + getenv("TOOL_LINK"));
 }
-static void RouteBack(void)
+// Until the link has its carrier again, the device's next request is lost.
+static void LinkUp(void)
 {
-	wire::Shell(std::string("ip route add default dev ") + getenv("TOOL_LINK"));
+	std::string link = getenv("TOOL_LINK");
+	wire::Shell("ip link set up dev " + link + "; for i in $(seq 50); do ip -o link show dev " + link +
+		    " | grep -q 'state UP' && break; sleep 0.1; done");
 }
 static void NoDescriptor(void)
 {
@@ -414,7 +428,7 @@ TEST(KelvoryResponder, ReplySocketThatCannotOpenIsReportedAndListeningGoesOn)
 		void (*fail)(void), (*undo)(void);
 		const char *text;
 	} cases[] = {
-		{ "no route to the broadcast address", NoRoute, RouteBack, "Unable to open bootp response socket (10051)" },
+		{ "the request's adapter went down", LinkDown, LinkUp, "Unable to open bootp response socket (10051)" },
 		{ "no descriptor left", NoDescriptor, DescriptorsBack, "Unable to open bootp response socket (10024)" },
 	};
 
@@ -854,11 +868,10 @@ int main(int argc, char **argv)
 	accelerators = LoadAcceleratorsA(instance, ProgramName);
 	PumpUntilIdle(accelerators);
 	startRuns = PaintedTexts(mainWindow);
-	clientPort = wire::Datagram(wire::LOOPBACK, 0);
-	replyPort = wire::Datagram(0, 68);
-	if (!mainWindow || !accelerators || clientPort < 0 || replyPort < 0) {
-		printf("FAIL: the test could not set up (window %p, accelerators %p, ports %d %d)\n",
-		       (void *)mainWindow, (void *)accelerators, clientPort, replyPort);
+	devicePort = wire::DeviceDatagram(68);
+	if (!mainWindow || !accelerators || devicePort < 0) {
+		printf("FAIL: the test could not set up (window %p, accelerators %p, device port %d)\n",
+		       (void *)mainWindow, (void *)accelerators, devicePort);
 		return 1;
 	}
 	return RUN_ALL_TESTS();

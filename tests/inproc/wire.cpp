@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -53,6 +55,32 @@ static int Bound(int type, uint32_t address, int port)
 int Datagram(uint32_t address, int port)
 {
 	return Bound(SOCK_DGRAM, address, port);
+}
+
+// Made in the device's namespace, the socket stays in it when this thread
+// comes back to the tool's.
+int DeviceDatagram(int port)
+{
+	const char *ns = getenv("NS_DEVICE"), *link = getenv("DEVICE_LINK");
+	int device = ns ? open(("/run/netns/" + std::string(ns)).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+	int tool = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+	int fd = -1, on = 1;
+
+	if (device >= 0 && tool >= 0 && link && setns(device, CLONE_NEWNET) == 0) {
+		fd = Bound(SOCK_DGRAM, 0, port);
+		if (fd >= 0 && (setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, link, strlen(link)) != 0 ||
+				setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)) {
+			close(fd);
+			fd = -1;
+		}
+		if (setns(tool, CLONE_NEWNET) != 0)
+			abort();	// the test would go on in the wrong network
+	}
+	if (device >= 0)
+		close(device);
+	if (tool >= 0)
+		close(tool);
+	return fd;
 }
 
 bool SendTo(int fd, uint32_t address, int port, const std::string &data)

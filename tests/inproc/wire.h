@@ -13,7 +13,12 @@ namespace wire {
 
 const uint32_t LOOPBACK = 0x7f000001;
 
+const uint32_t BROADCAST = 0xffffffff;
+
 int Datagram(uint32_t address, int port);	// UDP bound there, -1 on failure
+// UDP on the device's side of the link (NS_DEVICE, DEVICE_LINK), which holds
+// no address: it asks from 0.0.0.0 and hears the broadcasts that reach it.
+int DeviceDatagram(int port);
 bool SendTo(int fd, uint32_t address, int port, const std::string &data);
 bool Receive(int fd, std::string *data, int timeout);	// the next datagram, or a stream's next bytes
 int PeekLength(int fd);				// the waiting datagram's length, -1 for none

@@ -10,6 +10,7 @@ import time
 parser = argparse.ArgumentParser()
 parser.add_argument("--mac", required=True)
 parser.add_argument("--server", required=True, help="this side's address, for siaddr")
+parser.add_argument("--link", required=True, help="the link to the device, which no route leads to")
 parser.add_argument("--timeout", type=float, default=20)
 parser.add_argument("--decoy", action="store_true")
 parser.add_argument("actions", nargs="+")
@@ -19,6 +20,7 @@ mac = bytes.fromhex(args.mac.replace(":", ""))
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+sock.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, args.link.encode())
 sock.bind(("", 67))
 print("ready", flush=True)
 
@@ -56,4 +58,4 @@ while actions and time.monotonic() < deadline:
         reply(request, 1, target)
     else:
         reply(request, 2, target)
-    print("answered", action, flush=True)
+    print("answered", action, "src=%s:%d" % source, flush=True)

@@ -15,7 +15,7 @@ testnet_up
 work=$(mktemp -d)
 testnet_on_exit "rm -rf '$work'"
 
-ip netns exec "$NS_TOOL" timeout 20 python3 "$here/bootp_peer.py" --mac "$MAC" --server "$TOOL_IP" \
+ip netns exec "$NS_TOOL" timeout 20 python3 "$here/bootp_peer.py" --mac "$MAC" --server "$TOOL_IP" --link "$TOOL_LINK" \
 	--timeout 15 --decoy store:10.213.0.77 erase >"$work/peer.log" &
 wait_event "$work/peer.log" 10 '^ready$'
 
@@ -33,6 +33,8 @@ events_in_order "$work/device.log" \
 	'^erase$' \
 	'^request xid=[0-9a-f]{8} stored=0\.0\.0\.0$' \
 	'^done$'
+# Without an address the device asks from 0.0.0.0, as a BOOTP client does.
+events_in_order "$work/peer.log" '^answered store:10\.213\.0\.77 src=0\.0\.0\.0:68$' '^answered erase src=0\.0\.0\.0:68$'
 if grep -q '10\.213\.0\.99' "$work/device.log"; then
 	echo "FAIL: the decoy was acted on"; exit 1
 fi

@@ -11,6 +11,7 @@ STANDIN=${1:?usage: test_standin_commands.sh QUORLAN_STANDIN}
 need_root
 command -v nc >/dev/null || skip "nc (netcat-openbsd) is not installed"
 testnet_up
+testnet_device_addressed
 work=$(mktemp -d)
 testnet_on_exit "rm -rf '$work'"
 printf '\0\0\0\0ver\r\nexit\r\n\0' >"$work/ver.request"
