@@ -27,7 +27,7 @@ static const struct {
 	// Linux says EPIPE once a reset connection has reported ECONNRESET; WinSock goes on saying reset.
 	{ EPIPE, 10054 }, { ENOBUFS, 10055 }, { ENOMEM, 10055 }, { EISCONN, 10056 },
 	{ ENOTCONN, 10057 }, { ESHUTDOWN, 10058 }, { ETIMEDOUT, 10060 }, { ECONNREFUSED, 10061 },
-	{ EHOSTUNREACH, 10065 },
+	{ EHOSTUNREACH, 10065 }, { ENODEV, 10050 },	// ENODEV: the adapter is gone
 };
 
 int ErrorFromErrno(int error)

@@ -1,8 +1,11 @@
 // The tests' far end, on the C library's sockets.
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -128,6 +131,57 @@ bool Broadcasting(int fd)
 	int on = 0;
 	socklen_t length = sizeof on;
 	return getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, &length) == 0 && on != 0;
+}
+
+// A BOOTP client's socket on port 68 of one link of a namespace: it asks by
+// broadcast and hears only what reaches that link.
+int Client(const std::string &ns, const std::string &link)
+{
+	int here = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+	int there = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+	int fd = -1, on = 1;
+	sockaddr_in a = {};
+
+	a.sin_family = AF_INET;
+	a.sin_port = htons(68);
+	if (here >= 0 && (ns.empty() || (there >= 0 && setns(there, CLONE_NEWNET) == 0))) {
+		fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+		if (setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, link.c_str(), link.size()) != 0 ||
+		    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
+		    bind(fd, (sockaddr *)&a, sizeof a) != 0) {
+			close(fd);
+			fd = -1;
+		}
+		if (setns(here, CLONE_NEWNET) != 0)
+			abort();	// the rest would run in the wrong network
+	}
+	for (int ns : { here, there })
+		if (ns >= 0)
+			close(ns);
+	return fd;
+}
+
+bool Ask(int client, uint32_t to)
+{
+	sockaddr_in a = {};
+	a.sin_family = AF_INET;
+	a.sin_port = htons(67);
+	a.sin_addr.s_addr = to;
+	return sendto(client, "request", 7, 0, (sockaddr *)&a, sizeof a) == 7;
+}
+
+// The source of the next datagram within the timeout, or "none".
+std::string Heard(int client, int timeout)
+{
+	pollfd p = { client, POLLIN, 0 };
+	sockaddr_in from = {};
+	socklen_t size = sizeof from;
+	char buffer[512];
+
+	if (poll(&p, 1, timeout) != 1 || recvfrom(client, buffer, sizeof buffer, 0, (sockaddr *)&from, &size) < 0)
+		return "none";
+	char text[INET_ADDRSTRLEN];
+	return inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
 }
 
 }

@@ -5,6 +5,7 @@
 #ifndef TESTS_POSIX_PEER_H
 #define TESTS_POSIX_PEER_H
 
+#include <stdint.h>
 #include <string>
 
 namespace peer {
@@ -25,6 +26,11 @@ void Reset(int fd);				// closes with a reset (SO_LINGER 0)
 
 int SendBuffer(int fd, int size);		// sets SO_SNDBUF; 0 on success
 bool Broadcasting(int fd);			// SO_BROADCAST is on
+
+// A BOOTP client on port 68 of one link of a namespace ("" for this one).
+int Client(const std::string &ns, const std::string &link);
+bool Ask(int client, uint32_t to);		// a request to port 67 of to (network order)
+std::string Heard(int client, int timeout);	// the next datagram's source address, or "none"
 
 }
 
