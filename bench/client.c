@@ -29,7 +29,13 @@ static int OpenSocket(void)
 {
 	int s = socket(AF_INET, SOCK_DGRAM, 0), on = 1, room = 4 << 20;
 	struct sockaddr_in local = { .sin_family = AF_INET, .sin_port = htons(68) };
+	const char *link = getenv("DEVICE_LINK");
 
+	// The device has no address: it asks from 0.0.0.0 and hears its link only.
+	if (!link || setsockopt(s, SOL_SOCKET, SO_BINDTODEVICE, link, (socklen_t)strlen(link)) != 0) {
+		perror("the device's link (DEVICE_LINK)");
+		exit(1);
+	}
 	setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 	setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 	// A whole burst of replies must fit while the requests are still going out.
