@@ -44,8 +44,10 @@ Bound BindOne(const PrivilegedSocket &declared)
 
 	b.address.sin_family = AF_INET;
 	b.address.sin_port = htons(declared.port);
-	if (inet_pton(AF_INET, declared.address, &b.address.sin_addr) != 1)
+	if (inet_pton(AF_INET, declared.address, &b.address.sin_addr) != 1) {
+		errno = EINVAL;	// the build declared no IPv4 address
 		Die(declared.address);
+	}
 	// The same kind of socket as the program's own, so that it can take its place.
 	int fd = unixsock::Open(declared.stream, 0);
 	if (fd < 0) {
