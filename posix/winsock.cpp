@@ -10,6 +10,7 @@
 #include <glib-unix.h>
 #include "windows.h"
 #include "winsock.h"
+#include "privilege.h"
 #include "queue.h"
 #include "unixsock.h"
 
@@ -246,11 +247,13 @@ SOCKET socket(int family, int type, int protocol)
 
 int bind(SOCKET s, const struct sockaddr *address, int length)
 {
-	if (!Find(s))
+	Socket *k = Find(s);
+
+	if (!k)
 		return SOCKET_ERROR;
 	if (!address || length < (int)sizeof(sockaddr_in))
 		return Fail(WSAEFAULT);
-	return Result(unixsock::Bind((int)s, address));
+	return Result(privilege::Bind((int)s, k->stream, address));
 }
 
 int connect(SOCKET s, const struct sockaddr *address, int length)

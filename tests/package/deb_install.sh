@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package installs on this machine; its programs start for a
 # normal user with the window class that their desktop entries name; kelvory
-# binds port 67 thanks to the capability the package gives it and answers a
-# device; and the package removes cleanly.
+# binds port 67 thanks to the capability the package gives it, holds none
+# while it serves, and answers a device; and the package removes cleanly.
 . "$(dirname "$0")/../e2e/setup.sh"
 deb=$(find "$PACKAGES" -name 'quorlan-utilities_*.deb' 2>/dev/null)
 [ -n "$deb" ] || skip "no Debian package in $PACKAGES: run bash package"
@@ -51,6 +51,10 @@ echo "kelvory, started by nobody, answers the device of its default settings"
 as_user kelvory
 started kelvory
 wait_text deb-kelvory 30 "Getting Started:"
+for set in CapPrm CapEff; do
+	grep -qx "$set:[[:space:]]*0*" "/proc/$(pid_of kelvory)/status" ||
+		{ echo "FAIL: the serving kelvory holds $(grep "^$set:" "/proc/$(pid_of kelvory)/status")"; exit 1; }
+done
 in_device "$STANDIN" --bootp --once --mac 02:c4:5b:00:00:00 --interval 5000 >"$SHOTS/deb-bootp.log"
 wait_event "$SHOTS/deb-bootp.log" 1 '^reply .*yiaddr=0\.0\.0\.0 .*command=1 '
 echo "zendrel starts for nobody too"
