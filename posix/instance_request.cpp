@@ -56,13 +56,14 @@ static bool ParsePost(const std::string &line, InstanceRequest *request)
 {
 	size_t at = 4;
 	bool negative;
-	unsigned long message, lParam;
+	unsigned long message, wParam, lParam;
 
 	if (line.compare(0, 4, "post") != 0 || !Field(line, &at, UINT_MAX, 0, &negative, &message) ||
-	    !Field(line, &at, ULONG_MAX, 0, &negative, &request->wParam) ||
+	    !Field(line, &at, ULONG_MAX, 0, &negative, &wParam) ||
 	    !Field(line, &at, LONG_MAX, (unsigned long)LONG_MAX + 1, &negative, &lParam) || at != line.size())
 		return false;
 	request->message = (unsigned)message;
+	request->wParam = wParam;
 	request->lParam = negative ? (long)(0 - lParam) : (long)lParam;
 	return true;
 }
@@ -72,7 +73,9 @@ InstanceRequest ParseInstanceRequest(const std::string &line)
 	static const struct {
 		const char *word;
 		RequestKind kind;
-	} words[] = { { "front", RequestKind::Front }, { "restore", RequestKind::Restore }, { "iconic", RequestKind::Iconic } };
+	} words[] = {
+		{ "front", RequestKind::Front }, { "restore", RequestKind::Restore }, { "iconic", RequestKind::Iconic },
+	};
 	InstanceRequest request = { RequestKind::Unknown, 0, 0, 0 };
 
 	for (const auto &w : words)

@@ -106,7 +106,8 @@ start first root
 shown first
 path=$SESSIONS/root/quorlan-win32/$NAME
 [ -S "$path" ] || { echo "FAIL: no socket at $path"; exit 1; }
-expect "nobody at root's socket" "$(as nobody "${PEER[@]}" ask "$path" "post 273 103 0")" "refused PermissionError"
+answer=$(as nobody "${PEER[@]}" ask "$path" "post 273 103 0")
+expect "nobody at root's socket" "$answer" "refused PermissionError"
 post_as nobody zendrel 0x0111 103 XDG_RUNTIME_DIR="$SESSIONS/root"
 expect "nobody's post_message naming root's runtime directory" "$RC" 1
 sleep 1
@@ -119,7 +120,8 @@ ended first
 echo "a program takes no request from a peer of another user"
 start second nobody
 shown second
-expect "root at nobody's socket" "$("${PEER[@]}" ask "$SESSIONS/nobody/quorlan-win32/$NAME" "post 273 103 0")" closed
+answer=$("${PEER[@]}" ask "$SESSIONS/nobody/quorlan-win32/$NAME" "post 273 103 0")
+expect "root at nobody's socket" "$answer" closed
 sleep 1
 shown second
 post_as nobody zendrel 0x0111 103
