@@ -50,7 +50,8 @@ static std::string DisplayName(void)
 {
 	if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr))
 		return "";
-	return gdk_display_get_name(gdk_display_get_default());
+	const char *name = gdk_display_get_name(gdk_display_get_default());
+	return name ? name : "";
 }
 
 // The socket of a window class on this display; empty when there is none.
