@@ -1,131 +1,300 @@
-// Windows of other processes. A main window listens on an abstract Unix
-// socket named after its user, display and class; another copy finds it
-// there, and asks it to come to the front, to restore itself, to say
-// whether it is minimised, or to take a posted message. One request a
-// connection, one line each way.
+// Windows of other processes. A main window listens on a Unix socket in a
+// directory that only its user can enter, named after the display and the
+// window class; another copy of that user finds it there and asks it to come
+// to the front, to restore itself, to say whether it is minimised, or to take
+// a posted message. One request a connection, one line each way, and both
+// ends make sure that the other runs as the same user.
+#include <errno.h>
 #include <glib-unix.h>
-#include <stdio.h>
+#include <poll.h>
+#include <string.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include "instance_request.h"
 #include "window.h"
 
-static socklen_t InstanceAddress(const char *className, sockaddr_un *address)
-{
-	const char *display = g_getenv("DISPLAY");
-	std::string name = std::string("quorlan-win32/") + std::to_string(getuid()) + "/" +
-			   (display ? display : "") + "/" + className;
+static const int REQUEST_DEADLINE_MS = 1000;	// for a whole request, from its connection
+static const int ANSWER_DEADLINE_MS = 2000;	// for a whole answer, from the request
+static const size_t PENDING_MAX = 8;		// connections read at once; more are closed
+static const int BACKLOG = 8;			// also the connections taken per wake-up
 
+// A directory that only this user can enter or change.
+static bool IsPrivateDirectory(const std::string &path)
+{
+	struct stat s;
+
+	return !path.empty() && path[0] == '/' && lstat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode) &&
+	       s.st_uid == getuid() && (s.st_mode & 077) == 0;
+}
+
+// The session's runtime directory, when it is the user's own and private;
+// else the user's cache directory, as GLib falls back to, which no other
+// user can write in as /tmp can be. Either way, a directory of ours inside,
+// made private and checked; empty when there is none to trust.
+static std::string SocketDirectory(void)
+{
+	const char *runtime = g_getenv("XDG_RUNTIME_DIR");
+	std::string base = runtime && IsPrivateDirectory(runtime) ? runtime : g_get_user_cache_dir();
+	std::string directory = base + "/quorlan-win32";
+
+	g_mkdir_with_parents(directory.c_str(), 0700);
+	return IsPrivateDirectory(directory) ? directory : "";
+}
+
+// The display as GDK names it (":1" under X, "wayland-0" under Wayland). A
+// tool that calls FindWindowA without having started GTK opens it here.
+static std::string DisplayName(void)
+{
+	if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr))
+		return "";
+	const char *name = gdk_display_get_name(gdk_display_get_default());
+	return name ? name : "";
+}
+
+// The socket of a window class on this display; empty when there is none.
+static std::string InstancePath(const char *className)
+{
+	std::string directory = SocketDirectory(), display = DisplayName();
+	std::string name = std::string(className) + "@" + display;
+
+	if (directory.empty() || display.empty())
+		return "";
 	for (char &c : name)
-		c = g_ascii_toupper(c);
-	*address = sockaddr_un {};
-	address->sun_family = AF_UNIX;
-	size_t length = std::min(name.size(), sizeof address->sun_path - 1);
-	memcpy(address->sun_path + 1, name.data(), length);	// abstract: a leading zero byte
-	return (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + length);
+		c = c == '/' ? '_' : g_ascii_toupper(c);	// class names are case-blind
+	std::string path = directory + "/" + name;
+	return path.size() < sizeof(sockaddr_un::sun_path) ? path : "";
 }
 
-static std::string ReadLine(int fd)
+static sockaddr_un Address(const std::string &path)
 {
-	char line[128];
-	size_t n = 0;
+	sockaddr_un address = {};
 
-	while (n < sizeof line - 1 && read(fd, line + n, 1) == 1 && line[n] != '\n')
-		n++;
-	return std::string(line, n);
+	address.sun_family = AF_UNIX;
+	memcpy(address.sun_path, path.data(), path.size());
+	return address;
 }
 
-static std::string Answer(HWND w, const std::string &request)
+static bool PeerIsSameUser(int fd)
 {
-	unsigned message;
-	unsigned long wParam;
-	long lParam;
+	ucred peer;
+	socklen_t length = sizeof peer;
 
-	if (request == "front") {
-		gtk_window_present(GTK_WINDOW(w->top));
-		return "1";
-	}
-	if (request == "restore") {
-		gtk_window_deiconify(GTK_WINDOW(w->top));
-		gtk_widget_show(w->top);
-		return "1";
-	}
-	if (request == "iconic")
-		return IsIconic(w) ? "1" : "0";
-	if (sscanf(request.c_str(), "post %u %lu %ld", &message, &wParam, &lParam) == 3)
-		return PostMessageA(w, message, wParam, lParam) ? "1" : "0";
-	return "0";
+	return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
+
+// A connection to the copy of this user that listens at `path`, or -1. It
+// never waits: a listener with a full backlog refuses at once.
+static int ConnectToInstance(const std::string &path)
+{
+	struct stat s;
+	sockaddr_un address = Address(path);
+
+	if (path.empty() || lstat(path.c_str(), &s) != 0 || !S_ISSOCK(s.st_mode) || s.st_uid != getuid())
+		return -1;
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	if (fd >= 0 && (connect(fd, (sockaddr *)&address, sizeof address) != 0 || !PeerIsSameUser(fd))) {
+		close(fd);
+		fd = -1;
+	}
+	return fd;
+}
+
+// Waits for one whole line until the deadline, however the peer dribbles it.
+static bool ReadLine(int fd, gint64 deadline, std::string *line)
+{
+	LineProgress progress = LineProgress::Partial;
+	char bytes[INSTANCE_LINE_MAX];
+
+	while (progress == LineProgress::Partial) {
+		pollfd p = { fd, POLLIN, 0 };
+		gint64 left = (deadline - g_get_monotonic_time()) / 1000;
+		int ready = left > 0 ? poll(&p, 1, (int)left) : 0;
+		if (ready < 0 && errno == EINTR)
+			continue;
+		ssize_t n = ready > 0 ? recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : -1;
+		if (n <= 0)
+			return false;
+		progress = TakeLineBytes(line, bytes, (size_t)n);
+	}
+	return progress == LineProgress::Complete;
+}
+
+// A connection being read: the line so far, and the watches that end it.
+struct Listener;
+struct Pending {
+	Listener *listener;
+	int fd;
+	std::string line;
+	guint watch, deadline;
+};
 
 struct Listener {
 	HWND window;
 	int fd;
+	std::string path;
+	struct stat file;	// the socket file as bound, so that only it is removed
+	std::vector<Pending *> pending;
 };
 
-// A peer gets a short time to speak, so that a stuck one cannot hold the loop.
-static gboolean OnInstanceRequest(gint listener, GIOCondition, gpointer data)
+static std::string Answer(HWND w, const std::string &line)
 {
-	HWND w = ((Listener *)data)->window;
-	int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+	InstanceRequest request = ParseInstanceRequest(line);
 
-	if (fd < 0)
+	switch (request.kind) {
+	case RequestKind::Front:
+		gtk_window_present(GTK_WINDOW(w->top));
+		return "1";
+	case RequestKind::Restore:
+		gtk_window_deiconify(GTK_WINDOW(w->top));
+		gtk_widget_show(w->top);
+		return "1";
+	case RequestKind::Iconic:
+		return IsIconic(w) ? "1" : "0";
+	case RequestKind::Post:
+		return PostMessageA(w, request.message, request.wParam, request.lParam) ? "1" : "0";
+	default:
+		return "0";
+	}
+}
+
+static void EndPending(Pending *p)
+{
+	std::vector<Pending *> &all = p->listener->pending;
+
+	all.erase(std::find(all.begin(), all.end(), p));
+	g_source_remove(p->watch);
+	g_source_remove(p->deadline);
+	close(p->fd);
+	delete p;
+}
+
+static gboolean OnRequestBytes(gint fd, GIOCondition, gpointer data)
+{
+	Pending *p = (Pending *)data;
+	char bytes[INSTANCE_LINE_MAX];
+	ssize_t n = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+
+	if (n < 0 && (errno == EAGAIN || errno == EINTR))
 		return G_SOURCE_CONTINUE;
-	timeval limit = { 0, 200000 };
-	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-	std::string answer = Answer(w, ReadLine(fd)) + "\n";
-	(void)!write(fd, answer.data(), answer.size());
-	close(fd);
+	LineProgress progress = n > 0 ? TakeLineBytes(&p->line, bytes, (size_t)n) : LineProgress::Overflow;
+	if (progress == LineProgress::Partial)
+		return G_SOURCE_CONTINUE;
+	if (progress == LineProgress::Complete) {
+		// The answer is a few bytes into an empty socket buffer: it never waits.
+		std::string answer = Answer(p->listener->window, p->line) + "\n";
+		(void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+	}
+	EndPending(p);
+	return G_SOURCE_REMOVE;
+}
+
+static gboolean OnRequestLate(gpointer data)
+{
+	EndPending((Pending *)data);
+	return G_SOURCE_REMOVE;
+}
+
+// Requests are read as they come, each within its deadline, so that a peer
+// that is slow to speak holds nothing but its own connection.
+static gboolean OnConnection(gint fd, GIOCondition, gpointer data)
+{
+	Listener *l = (Listener *)data;
+
+	for (int i = 0; i < BACKLOG; i++) {
+		int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+		if (peer < 0)
+			break;
+		if (l->pending.size() >= PENDING_MAX || !PeerIsSameUser(peer)) {
+			close(peer);
+			continue;
+		}
+		Pending *p = new Pending { l, peer, "", 0, 0 };
+		p->watch = g_unix_fd_add(peer, (GIOCondition)(G_IO_IN | G_IO_HUP | G_IO_ERR), OnRequestBytes, p);
+		p->deadline = g_timeout_add(REQUEST_DEADLINE_MS, OnRequestLate, p);
+		l->pending.push_back(p);
+	}
 	return G_SOURCE_CONTINUE;
+}
+
+static bool IsSameFile(const std::string &path, const struct stat &file)
+{
+	struct stat s;
+
+	return lstat(path.c_str(), &s) == 0 && s.st_dev == file.st_dev && s.st_ino == file.st_ino;
 }
 
 static void CloseListener(gpointer data)
 {
-	close(((Listener *)data)->fd);
-	delete (Listener *)data;
+	Listener *l = (Listener *)data;
+
+	while (!l->pending.empty())
+		EndPending(l->pending.back());
+	if (IsSameFile(l->path, l->file))
+		unlink(l->path.c_str());
+	close(l->fd);
+	delete l;
 }
 
-static void StopListening(gpointer source)
+static void StopListening(GtkWidget *, gpointer source)
 {
 	g_source_remove(GPOINTER_TO_UINT(source));
+}
+
+// Binds the class's socket. What already lies at its path and is not a copy
+// of ours listening there is left over, and the directory is ours: it goes.
+static int BindInstanceSocket(const std::string &path)
+{
+	sockaddr_un address = Address(path);
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+	if (fd < 0)
+		return -1;
+	bool bound = bind(fd, (sockaddr *)&address, sizeof address) == 0;
+	if (!bound && errno == EADDRINUSE) {
+		int live = ConnectToInstance(path);
+		if (live >= 0)
+			close(live);
+		else
+			bound = unlink(path.c_str()) == 0 && bind(fd, (sockaddr *)&address, sizeof address) == 0;
+	}
+	if (!bound || listen(fd, BACKLOG) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
 }
 
 // Only a main window, the first of its class on the display, listens.
 void ListenAsInstance(HWND w)
 {
-	sockaddr_un address;
-	socklen_t length = InstanceAddress(w->className.c_str(), &address);
-
 	if (w->owner)
 		return;
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	std::string path = InstancePath(w->className.c_str());
+	int fd = path.empty() ? -1 : BindInstanceSocket(path);
 	if (fd < 0)
 		return;
-	if (bind(fd, (sockaddr *)&address, length) != 0 || listen(fd, 4) != 0) {
-		close(fd);
-		return;
-	}
-	guint source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, OnInstanceRequest,
-					  new Listener { w, fd }, CloseListener);
-	g_object_set_data_full(G_OBJECT(w->top), "win32-instance", GUINT_TO_POINTER(source), StopListening);
+	Listener *l = new Listener { w, fd, path, {}, {} };
+	lstat(path.c_str(), &l->file);
+	guint source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, OnConnection, l, CloseListener);
+	g_signal_connect(w->top, "destroy", G_CALLBACK(StopListening), GUINT_TO_POINTER(source));
 }
 
-// One request and its answer; false when no window of the class listens.
+// One request and its answer; false when no copy of this user answers in time.
 static bool Exchange(const std::string &className, const char *request, std::string *answer)
 {
-	sockaddr_un address;
-	socklen_t length = InstanceAddress(className.c_str(), &address);
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	int fd = ConnectToInstance(InstancePath(className.c_str()));
 	std::string line = std::string(request) + "\n";
 
 	if (fd < 0)
 		return false;
-	timeval limit = { 2, 0 };
-	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-	bool sent = connect(fd, (sockaddr *)&address, length) == 0 && write(fd, line.data(), line.size()) >= 0;
-	if (sent)
-		*answer = ReadLine(fd);
+	gint64 deadline = g_get_monotonic_time() + ANSWER_DEADLINE_MS * 1000LL;
+	bool answered = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == (ssize_t)line.size() &&
+			ReadLine(fd, deadline, answer);
 	close(fd);
-	return sent;
+	return answered;
 }
 
 HWND FindRemoteWindow(const char *className)

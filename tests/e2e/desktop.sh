@@ -49,7 +49,7 @@ desktop_up() {
 	local fd_file
 	desktop_need
 	fd_file=$(mktemp)
-	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
 	XVFB_PID=$!
 	for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
 	export DISPLAY=":$(cat "$fd_file")"

@@ -19,9 +19,9 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libgtest-dev
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # Running the programs in the private test network on a desktop that is
-# driven with xdotool and read back with tesseract.
+# driven with xdotool and read back with tesseract; weston for a Wayland session.
 DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
-	iproute2 netcat-openbsd procps psmisc)
+	iproute2 netcat-openbsd procps psmisc weston)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
 # The fuzz targets: clang's libFuzzer and sanitizers.
