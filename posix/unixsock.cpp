@@ -48,9 +48,18 @@ static int Result(int result)
 	return result < 0 ? Failed() : result;
 }
 
-int Open(bool stream, int protocol)
+int Open(bool stream, int protocol, int lowest)
 {
-	return Result(socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol));
+	int fd = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol);
+
+	if (fd < 0)
+		return Failed();
+	// With no number free from there up to the limit, the lowest free one serves.
+	int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+	if (moved < 0)
+		return fd;
+	close(fd);
+	return moved;
 }
 
 int Close(int fd)

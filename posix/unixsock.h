@@ -11,7 +11,8 @@ namespace unixsock {
 // The WinSock error number for an errno value (WSAEINVAL when none fits).
 int ErrorFromErrno(int error);
 
-int Open(bool stream, int protocol);	// blocking, closed on exec
+// Blocking, closed on exec, numbered by the lowest free descriptor from lowest on.
+int Open(bool stream, int protocol, int lowest);
 int Close(int fd);
 int SetNonBlocking(int fd);
 
