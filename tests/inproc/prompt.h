@@ -8,9 +8,18 @@
 #include <algorithm>
 #include <vector>
 
-// Prints each figure, in milliseconds, for the record. The bound is 100 ms
-// for the median press, with room for a loaded machine in the slowest one,
-// never for a flood that keeps the display and the keyboard waiting.
+// The bound for the median press, in milliseconds. AddressSanitizer makes
+// the program's own work between two turns, such as painting 4096 cells of
+// an answer, about three times slower.
+#ifdef __SANITIZE_ADDRESS__
+const double PROMPT_BOUND = 300;
+#else
+const double PROMPT_BOUND = 100;
+#endif
+
+// Prints each figure, in milliseconds, for the record. The median press
+// keeps to the bound; the slowest has room for a loaded machine, never for
+// a flood that keeps the display and the keyboard waiting.
 inline void ExpectPromptTurns(const char *what, std::vector<double> figures)
 {
 	std::sort(figures.begin(), figures.end());
@@ -19,7 +28,7 @@ inline void ExpectPromptTurns(const char *what, std::vector<double> figures)
 		printf(" %.0f", f);
 	printf(" ms\n");
 	ASSERT_FALSE(figures.empty()) << what;
-	EXPECT_LE(figures[figures.size() / 2], 100.0) << what << ": the median press";
+	EXPECT_LE(figures[figures.size() / 2], PROMPT_BOUND) << what << ": the median press";
 	EXPECT_LE(figures.back(), 1000.0) << what << ": the slowest press";
 }
 
