@@ -24,6 +24,16 @@ static void OnModalIdle(HWND modal)
 		AnswerMessageBox();
 }
 
+// An emission hook sees every draw, whatever the handlers return.
+static gboolean CountFrame(GSignalInvocationHint *, guint, const GValue *values, gpointer)
+{
+	GObject *widget = G_OBJECT(g_value_get_object(&values[0]));
+	int frames = GPOINTER_TO_INT(g_object_get_data(widget, "test-frames"));
+
+	g_object_set_data(widget, "test-frames", GINT_TO_POINTER(frames + 1));
+	return TRUE;
+}
+
 // A tick keeps blocking waits short, so that deadlines are looked at.
 static gboolean Tick(gpointer)
 {
@@ -37,6 +47,7 @@ bool TestStart(void)
 	StartGlue();
 	modalIdleHook = OnModalIdle;
 	g_timeout_add(20, Tick, nullptr);
+	g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, CountFrame, nullptr, nullptr);
 	return true;
 }
 
@@ -142,23 +153,10 @@ void PressKeyOnDisplay(unsigned keyval)
 	XFlush(x);
 }
 
-// An emission hook sees every draw, whatever the handlers return.
-static gboolean CountFrame(GSignalInvocationHint *, guint, const GValue *values, gpointer)
-{
-	GObject *widget = G_OBJECT(g_value_get_object(&values[0]));
-	int frames = GPOINTER_TO_INT(g_object_get_data(widget, "test-frames"));
-
-	g_object_set_data(widget, "test-frames", GINT_TO_POINTER(frames + 1));
-	return TRUE;
-}
-
 int FramesDrawn(HWND window)
 {
-	static gulong hook = g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, CountFrame,
-							nullptr, nullptr);
 	HWND w = WindowFromHandle(window);
 
-	(void)hook;
 	return w && w->area ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w->area), "test-frames")) : 0;
 }
 

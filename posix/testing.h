@@ -44,8 +44,7 @@ void TypeText(HWND window, const char *utf8);
 // A key pressed and released on the display server's keyboard: the window
 // with the keyboard focus sees it only once GTK has read the display.
 void PressKeyOnDisplay(unsigned keyval);
-// How often GTK has drawn the window's client area since the first call
-// (counted from then on).
+// How often GTK has drawn the window's client area.
 int FramesDrawn(HWND window);
 
 HWND OpenDialog(void);	// the innermost modal dialog, or null
