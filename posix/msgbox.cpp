@@ -37,6 +37,10 @@ static HWND OwnerWindow(HWND owner)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
 	HWND o = OwnerWindow(owner);
+
+	// As on Windows, an owner that is no window (one destroyed meanwhile) gets no box.
+	if (owner && !o)
+		return 0;
 	MessageBoxRecord box = { text ? text : "", caption ? caption : "Error", type, o, false, nullptr };
 	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
 

@@ -552,6 +552,8 @@ TEST(ZendrelTeardown, ExitOrCloseWithADialogOpen)
 		EXPECT_EQ(OpenDialog(), nullptr) << c.name << ": a dialog is still open";
 		EXPECT_FALSE(MessageBoxOpen(&box)) << c.name << ": a box is still open: " << box.text;
 		EXPECT_EQ(FindWindowA(ProgramName, NULL), nullptr) << c.name << ": the main window is still there";
+		// What the command after the dialog reports goes to the window that is gone: no box.
+		EXPECT_EQ(MessageBoxA(mainWindow, "Unable to open socket (10093)", NULL, MB_ICONERROR), 0) << c.name;
 		ASSERT_TRUE(Start()) << c.name << ": zendrel did not start again";
 	}
 }
