@@ -23,7 +23,7 @@ const double PROMPT_BOUND = 100;
 inline void ExpectPromptTurns(const char *what, std::vector<double> figures)
 {
 	std::sort(figures.begin(), figures.end());
-	printf("From a key sent to its handling and the next frame, %s:", what);
+	printf("From a key sent until it is handled and the window drawn again, %s:", what);
 	for (double f : figures)
 		printf(" %.0f", f);
 	printf(" ms\n");

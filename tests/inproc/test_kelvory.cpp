@@ -913,10 +913,10 @@ TEST(KelvoryConfigure, LongPasteKeepsTheBeginningThatFits)
 }
 
 // What the display's turns see during a flood: the dialog a key opened
-// (ended there at once), and frames of the main window drawn after it.
+// (ended there at once), and a frame of the main window drawn since the key.
 struct Turns {
 	gint64 opened = 0, drawn = 0;
-	int frames = 0;
+	int frames;
 };
 
 static gboolean WatchTurn(gpointer data)
@@ -926,10 +926,9 @@ static gboolean WatchTurn(gpointer data)
 
 	if (dialog && !t->opened) {
 		t->opened = g_get_monotonic_time();
-		t->frames = FramesDrawn(mainWindow);
 		EndDialog(dialog, IDCANCEL);
 	}
-	if (t->opened && !t->drawn && FramesDrawn(mainWindow) > t->frames)
+	if (!t->drawn && FramesDrawn(mainWindow) > t->frames)
 		t->drawn = g_get_monotonic_time();
 	return G_SOURCE_CONTINUE;
 }
@@ -949,12 +948,13 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 	for (int i = 0; i < 7; i++) {
 		PumpFor([] { return false; }, 300);
 		Turns turns;
+		turns.frames = FramesDrawn(mainWindow);
 		guint watch = g_timeout_add(1, WatchTurn, &turns);
 		gint64 sent = g_get_monotonic_time();
 		PressKeyOnDisplay(GDK_KEY_F2);
-		PumpFor([&] { return turns.drawn != 0; }, 3000);
+		bool both = PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
 		g_source_remove(watch);
-		figures.push_back(turns.drawn ? (turns.drawn - sent) / 1000.0 : 3000.0);
+		figures.push_back(both ? (std::max(turns.opened, turns.drawn) - sent) / 1000.0 : 3000.0);
 	}
 	wire::StopFlood();
 	wire::Close(flooder);
