@@ -1,37 +1,63 @@
 // Modal dialogs from templates and their controls, with the dialog manager's
 // rules: focus on the first tab stop, Tab in template order, Enter for the
 // default button, Esc for IDCANCEL, and the owner disabled meanwhile.
+#include <algorithm>
 #include "queue.h"
 #include "resource.h"
 #include "window.h"
 
-// An edit without ES_AUTOHSCROLL takes only the text that fits its width:
-// of an insertion that would not fit, the longest prefix that does.
-static void OnEditInsert(GtkEditable *editable, const gchar *text, gint length, gint *position, gpointer data)
+// The length of text up to its first CR or LF.
+static int FirstLineLength(const char *text, int length)
 {
-	HWND c = (HWND)data;
-	GtkEntry *entry = GTK_ENTRY(editable);
+	int n = 0;
+
+	while (n < length && text[n] != '\r' && text[n] != '\n')
+		n++;
+	return n;
+}
+
+// How many bytes of text, inserted at a character position, leave the whole
+// within the field's width. One layout of the result, however long: where
+// the insertion would have to end is found from its positions.
+static int FittingLength(HWND c, const char *text, int length, int position)
+{
+	GtkEntry *entry = GTK_ENTRY(c->widget);
 	GdkRectangle area;
 
 	gtk_entry_get_text_area(entry, &area);
-	int width = area.width > 1 ? area.width : c->limitWidth;
+	int width = (area.width > 1 ? area.width : c->limitWidth) * PANGO_SCALE;
 	std::string current = gtk_entry_get_text(entry);
-	size_t at = g_utf8_offset_to_pointer(current.c_str(), *position) - current.c_str();
+	int at = (int)(g_utf8_offset_to_pointer(current.c_str(), position) - current.c_str());
+	std::string result = current.substr(0, at) + std::string(text, length) + current.substr(at);
+	PangoLayout *layout = gtk_widget_create_pango_layout(c->widget, result.c_str());
+	int total, index, trailing;
+	PangoRectangle end;
+
+	pango_layout_get_size(layout, &total, nullptr);
+	if (total <= width) {
+		g_object_unref(layout);
+		return length;
+	}
+	// The text after the insertion keeps its width; the insertion gets the rest.
+	pango_layout_index_to_pos(layout, at + length, &end);
+	pango_layout_xy_to_index(layout, width - (total - end.x), 0, &index, &trailing);
+	g_object_unref(layout);
+	return std::clamp(index - at, 0, length);
+}
+
+// A one-line edit holds no line break: of an insertion (a paste, a drop, an
+// input method's text) it takes what comes before the first one, as Windows'
+// edit takes a paste. Without ES_AUTOHSCROLL it takes no more than fits its
+// width: of an insertion that would not fit, the longest prefix that does.
+static void OnEditInsert(GtkEditable *editable, const gchar *text, gint length, gint *position, gpointer data)
+{
+	HWND c = (HWND)data;
+
 	if (length < 0)
 		length = (int)strlen(text);
-	PangoLayout *layout = gtk_widget_create_pango_layout(GTK_WIDGET(entry), nullptr);
-	int keep = 0;
-	for (const char *p = text; p < text + length; p = g_utf8_next_char(p)) {
-		const char *next = g_utf8_next_char(p);
-		std::string candidate = current.substr(0, at) + std::string(text, next - text) + current.substr(at);
-		int w, h;
-		pango_layout_set_text(layout, candidate.c_str(), -1);
-		pango_layout_get_pixel_size(layout, &w, &h);
-		if (w > width)
-			break;
-		keep = (int)(next - text);
-	}
-	g_object_unref(layout);
+	int keep = FirstLineLength(text, length);
+	if (keep > 0 && !(c->style & ES_AUTOHSCROLL))
+		keep = FittingLength(c, text, keep, *position);
 	if (keep == length)
 		return;
 	g_signal_handlers_block_by_func(editable, (gpointer)OnEditInsert, data);
@@ -57,8 +83,7 @@ static GtkWidget *ControlWidget(HWND c, const DialogItem &item, GtkWidget *lastR
 		c->kind = CONTROL_EDIT;
 		GtkWidget *entry = gtk_entry_new();
 		gtk_entry_set_width_chars(GTK_ENTRY(entry), 0);
-		if (!(item.style & ES_AUTOHSCROLL))
-			g_signal_connect(entry, "insert-text", G_CALLBACK(OnEditInsert), c);
+		g_signal_connect(entry, "insert-text", G_CALLBACK(OnEditInsert), c);
 		return entry;
 	}
 	std::string label = Utf8FromAnsi(item.text.c_str(), -1);
@@ -231,7 +256,10 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
 		gtk_widget_show(d->top);
 	if (o)
 		o->enabled = false;
-	RunModalLoop(d, [d] { return d->dialogEnded; });
+	// The owner's destruction takes the dialog too and ends the loop; the
+	// record stays until here for the loop to read.
+	d->heldByLoop = true;
+	RunModalLoop(d, [d] { return d->dialogEnded || d->destroyed; });
 	INT_PTR result = d->dialogResult;
 	if (WindowFromHandle(o)) {
 		o->enabled = true;
@@ -239,6 +267,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
 			gtk_window_present(GTK_WINDOW(o->top));
 	}
 	DestroyWindow(d);
+	delete d;
 	return result;
 }
 

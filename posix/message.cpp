@@ -10,10 +10,31 @@ std::function<void(HWND modal)> modalIdleHook;
 static std::deque<MSG> posted;
 static bool quitPosted;
 static int quitCode;
+static gint64 lastWait;		// when the GLib main context last ran, in microseconds
+
+// How long posted messages may keep GTK from the display and the keyboard.
+static const gint64 SLICE = 10000;
 
 bool WaitForEvents(bool mayBlock)
 {
-	return g_main_context_iteration(nullptr, mayBlock);
+	bool ran = g_main_context_iteration(nullptr, mayBlock);
+	lastWait = g_get_monotonic_time();
+	return ran;
+}
+
+// A socket that always has more to read keeps the queue full: once a slice
+// has gone by without a wait, GTK runs what is ready (for at most a slice)
+// before the next posted message, so that input is read and frames drawn.
+// Right after a wait posted messages go first, so a notification never
+// waits for painting.
+static void GiveGtkItsTurn(void)
+{
+	gint64 start = g_get_monotonic_time();
+
+	if (start - lastWait < SLICE)
+		return;
+	while (WaitForEvents(false) && g_get_monotonic_time() - start < SLICE)
+		;
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -63,12 +84,10 @@ HWND WindowToPaint(void)
 	return nullptr;
 }
 
-// The next message, or false once stop() holds; WM_QUIT is a message here.
-// Posted messages go first, as on Windows: a socket notification is handled
-// before GTK copies the last painting to the screen.
-static bool NextMessage(MSG *msg, const std::function<bool()> &stop)
+bool NextMessage(MSG *msg, const std::function<bool()> &stop)
 {
 	for (;;) {
+		GiveGtkItsTurn();
 		if (PeekPosted(msg))
 			return true;
 		if (WaitForEvents(false))

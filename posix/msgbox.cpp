@@ -10,6 +10,16 @@ MessageBoxRecord *CurrentMessageBox(void)
 	return openBoxes.empty() ? nullptr : openBoxes.back();
 }
 
+// A box goes with its owner, as an owned window does, and its loop ends.
+void EndMessageBoxesOf(HWND owner)
+{
+	for (MessageBoxRecord *box : openBoxes)
+		if (box->owner == owner && !box->done) {
+			box->done = true;
+			gtk_widget_hide(box->widget);
+		}
+}
+
 static void OnResponse(GtkDialog *, gint, gpointer data)
 {
 	((MessageBoxRecord *)data)->done = true;
@@ -27,7 +37,11 @@ static HWND OwnerWindow(HWND owner)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
 	HWND o = OwnerWindow(owner);
-	MessageBoxRecord box = { text ? text : "", caption ? caption : "Error", type, false, nullptr };
+
+	// As on Windows, an owner that is no window (one destroyed meanwhile) gets no box.
+	if (owner && !o)
+		return 0;
+	MessageBoxRecord box = { text ? text : "", caption ? caption : "Error", type, o, false, nullptr };
 	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
 
 	box.widget = gtk_dialog_new_with_buttons(Utf8FromAnsi(box.caption.c_str(), -1).c_str(), parent,

@@ -49,7 +49,7 @@ Bound BindOne(const PrivilegedSocket &declared)
 		Die(declared.address);
 	}
 	// The same kind of socket as the program's own, so that it can take its place.
-	int fd = unixsock::Open(declared.stream, 0);
+	int fd = unixsock::Open(declared.stream, 0, 0);
 	if (fd < 0) {
 		b.error = -fd;
 	} else if (bind(fd, (const sockaddr *)&b.address, sizeof b.address) != 0) {

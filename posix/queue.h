@@ -11,6 +11,12 @@
 // their callbacks, which only ever post into the queue. True when some ran.
 bool WaitForEvents(bool mayBlock);
 
+// The next message, or false once stop() holds, asked only when nothing is
+// left to do; WM_QUIT is a message here. Posted messages go first, as on
+// Windows, so that a socket notification is handled before GTK copies the
+// last painting to the screen; GTK still gets a turn under a flood.
+bool NextMessage(MSG *msg, const std::function<bool()> &stop);
+
 // Runs a nested loop like a modal dialog's: dispatches everything (no
 // accelerators) until done() holds. A WM_QUIT met on the way is posted again.
 void RunModalLoop(HWND modal, const std::function<bool()> &done);

@@ -1,10 +1,14 @@
 // The test-driving interface: linked into tests only.
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
 #include "queue.h"
 #include "testing.h"
 #include "window.h"
 
 static std::function<void(HWND)> modalAction;
 static int unanswered;
+static bool quitReceived;
+static int quitExitCode;
 
 // Without an action a modal loop would wait for a person: end it instead.
 static void OnModalIdle(HWND modal)
@@ -20,6 +24,16 @@ static void OnModalIdle(HWND modal)
 		AnswerMessageBox();
 }
 
+// An emission hook sees every draw, whatever the handlers return.
+static gboolean CountFrame(GSignalInvocationHint *, guint, const GValue *values, gpointer)
+{
+	GObject *widget = G_OBJECT(g_value_get_object(&values[0]));
+	int frames = GPOINTER_TO_INT(g_object_get_data(widget, "test-frames"));
+
+	g_object_set_data(widget, "test-frames", GINT_TO_POINTER(frames + 1));
+	return TRUE;
+}
+
 // A tick keeps blocking waits short, so that deadlines are looked at.
 static gboolean Tick(gpointer)
 {
@@ -33,6 +47,7 @@ bool TestStart(void)
 	StartGlue();
 	modalIdleHook = OnModalIdle;
 	g_timeout_add(20, Tick, nullptr);
+	g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, CountFrame, nullptr, nullptr);
 	return true;
 }
 
@@ -51,21 +66,17 @@ static bool Idle(void)
 	return !WindowToPaint() && !g_main_context_pending(nullptr);
 }
 
-// One message, dispatched as WinMain does; false when none was ready.
+// One message, taken and dispatched as WinMain's loop does; false when none
+// was ready, or when WM_QUIT came, which ends WinMain's loop.
 static bool DispatchOne(HACCEL accelerators)
 {
 	MSG msg;
 
-	while (g_main_context_pending(nullptr))
-		WaitForEvents(false);
-	if (!PeekPosted(&msg)) {
-		HWND paint = WindowToPaint();
-		if (!paint)
-			return false;
-		msg = MSG { paint, WM_PAINT, 0, 0, 0, { 0, 0 } };
-	}
+	if (!NextMessage(&msg, [] { return true; }))
+		return false;
 	if (msg.message == WM_QUIT) {
-		PostQuitMessage((int)msg.wParam);
+		quitReceived = true;
+		quitExitCode = (int)msg.wParam;
 		return false;
 	}
 	if (!TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) {
@@ -118,6 +129,37 @@ void PressKey(HWND window, unsigned keyval, unsigned modifiers)
 	gdk_event_free(event);
 }
 
+bool QuitReceived(int *exitCode)
+{
+	bool received = quitReceived;
+
+	*exitCode = quitExitCode;
+	quitReceived = false;
+	return received;
+}
+
+// Through the display server's XTEST extension, as from the keyboard: the
+// window with the keyboard focus gets it once GTK reads the display.
+void PressKeyOnDisplay(unsigned keyval)
+{
+	GdkDisplay *display = gdk_display_get_default();
+
+	if (!GDK_IS_X11_DISPLAY(display))
+		return;
+	Display *x = GDK_DISPLAY_XDISPLAY(display);
+	KeyCode code = XKeysymToKeycode(x, keyval);
+	XTestFakeKeyEvent(x, code, True, CurrentTime);
+	XTestFakeKeyEvent(x, code, False, CurrentTime);
+	XFlush(x);
+}
+
+int FramesDrawn(HWND window)
+{
+	HWND w = WindowFromHandle(window);
+
+	return w && w->area ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w->area), "test-frames")) : 0;
+}
+
 void TypeText(HWND window, const char *utf8)
 {
 	for (const char *p = utf8; *p; p = g_utf8_next_char(p)) {
@@ -152,6 +194,17 @@ void FillControl(HWND dialog, int id, const char *utf8)
 		return;
 	gtk_editable_delete_text(GTK_EDITABLE(c->widget), 0, -1);
 	gtk_editable_insert_text(GTK_EDITABLE(c->widget), utf8, -1, &position);
+}
+
+// As Ctrl+V pastes: the text on the clipboard, and the entry's own paste.
+void PasteIntoControl(HWND dialog, int id, const char *utf8)
+{
+	HWND c = ControlOf(dialog, id);
+
+	if (!c || c->kind != CONTROL_EDIT)
+		return;
+	gtk_clipboard_set_text(gtk_widget_get_clipboard(c->widget, GDK_SELECTION_CLIPBOARD), utf8, -1);
+	g_signal_emit_by_name(c->widget, "paste-clipboard");
 }
 
 std::string ControlText(HWND dialog, int id)

@@ -36,12 +36,21 @@ bool PumpUntil(const std::function<bool()> &done, int milliseconds, HACCEL accel
 void WhenModalIdle(const std::function<void(HWND dialog)> &action);
 int UnansweredModals(void);
 
+// True once a pump met WM_QUIT, where WinMain's loop would end; takes it.
+bool QuitReceived(int *exitCode);
+
 void PressKey(HWND window, unsigned keyval, unsigned gdkModifiers = 0);
 void TypeText(HWND window, const char *utf8);
+// A key pressed and released on the display server's keyboard: the window
+// with the keyboard focus sees it only once GTK has read the display.
+void PressKeyOnDisplay(unsigned keyval);
+// How often GTK has drawn the window's client area.
+int FramesDrawn(HWND window);
 
 HWND OpenDialog(void);	// the innermost modal dialog, or null
 std::string DialogCaption(HWND dialog);
 void FillControl(HWND dialog, int id, const char *utf8);
+void PasteIntoControl(HWND dialog, int id, const char *utf8);	// over the selection, as Ctrl+V
 std::string ControlText(HWND dialog, int id);	// UTF-8, as shown
 void ClickControl(HWND dialog, int id);
 bool ControlHasFocus(HWND dialog, int id);

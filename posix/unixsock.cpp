@@ -48,16 +48,23 @@ static int Result(int result)
 	return result < 0 ? Failed() : result;
 }
 
-int Open(bool stream, int protocol)
+int Open(bool stream, int protocol, int lowest)
 {
 	int fd = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, protocol), on = 1;
 
-	if (fd >= 0 && !stream && setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) < 0) {
+	if (fd < 0)
+		return Failed();
+	if (!stream && setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) < 0) {
 		int error = Failed();
 		close(fd);
 		return error;
 	}
-	return Result(fd);
+	// With no number free from there up to the limit, the lowest free one serves.
+	int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+	if (moved < 0)
+		return fd;
+	close(fd);
+	return moved;
 }
 
 int Close(int fd)

@@ -11,8 +11,9 @@ namespace unixsock {
 // The WinSock error number for an errno value (WSAEINVAL when none fits).
 int ErrorFromErrno(int error);
 
-// Blocking, closed on exec; a datagram socket tells each datagram's adapter.
-int Open(bool stream, int protocol);
+// Blocking, closed on exec, numbered by the lowest free descriptor from
+// lowest on; a datagram socket tells each datagram's adapter.
+int Open(bool stream, int protocol, int lowest);
 int Close(int fd);
 int SetNonBlocking(int fd);
 

@@ -74,6 +74,16 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
 	return w;
 }
 
+// Owned windows go first, as on Windows. Looked up afresh each time: a
+// window's destruction takes its own controls and owned windows with it.
+static HWND FirstOwnedWindow(HWND owner)
+{
+	for (HWND w : windows)
+		if (w->owner == owner && w->kind == CONTROL_NONE)
+			return w;
+	return nullptr;
+}
+
 BOOL DestroyWindow(HWND window)
 {
 	HWND w = WindowFromHandle(window);
@@ -81,9 +91,9 @@ BOOL DestroyWindow(HWND window)
 	if (!w || w->destroyed)
 		return FALSE;
 	w->destroyed = true;
-	for (HWND owned : std::vector<HWND>(windows))
-		if (owned->owner == w && owned->kind == CONTROL_NONE)
-			DestroyWindow(owned);
+	EndMessageBoxesOf(w);
+	while (HWND owned = FirstOwnedWindow(w))
+		DestroyWindow(owned);
 	SendMessageA(w, WM_DESTROY, 0, 0);
 	DropMessagesFor(w);
 	DestroyTopLevel(w);
@@ -93,7 +103,8 @@ BOOL DestroyWindow(HWND window)
 		delete control;
 	}
 	windows.erase(std::find(windows.begin(), windows.end(), w));
-	delete w;
+	if (!w->heldByLoop)
+		delete w;
 	return TRUE;
 }
 

@@ -28,6 +28,7 @@ struct HWND__ {
 	bool messageOnly = false;
 	bool enabled = true;
 	bool destroyed = false;
+	bool heldByLoop = false;	// a modal dialog: DialogBoxParamA frees the record after its loop
 
 	GtkWidget *top = nullptr;	// top-level GtkWindow
 	GtkWidget *area = nullptr;	// client area of a main window
@@ -90,10 +91,12 @@ BOOL IsDialogMessageA(HWND dialog, MSG *msg);
 struct MessageBoxRecord {
 	std::string text, caption;
 	UINT type;
+	HWND owner;
 	bool done;
 	GtkWidget *widget;
 };
 MessageBoxRecord *CurrentMessageBox(void);
+void EndMessageBoxesOf(HWND owner);
 
 // Menus and icons from the resources, for window creation.
 GtkWidget *BuildMenuBar(const char *menuName, HWND window);

@@ -41,6 +41,13 @@ std::map<SOCKET, Socket> sockets;
 // conversation came in by, and by no other.
 int arrivalAdapter;
 
+// Socket handles do not come back soon, as on Windows, so that a notification
+// still queued for a closed socket names no socket opened after it: each new
+// socket takes the lowest free descriptor above the last one handed out,
+// round a cycle that keeps the numbers small.
+const int HANDLE_CYCLE = 1024;
+int nextHandle;
+
 int Fail(int error)
 {
 	lastError = error;
@@ -238,9 +245,10 @@ SOCKET socket(int family, int type, int protocol)
 		return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
 	if (type != SOCK_STREAM && type != SOCK_DGRAM)
 		return Fail(WSAESOCKTNOSUPPORT), INVALID_SOCKET;
-	int fd = unixsock::Open(type == SOCK_STREAM, protocol);
+	int fd = unixsock::Open(type == SOCK_STREAM, protocol, nextHandle);
 	if (fd < 0)
 		return Fail(-fd), INVALID_SOCKET;
+	nextHandle = fd + 1 < HANDLE_CYCLE ? fd + 1 : 0;
 	sockets[(SOCKET)fd] = Socket { type == SOCK_STREAM };
 	return (SOCKET)fd;
 }

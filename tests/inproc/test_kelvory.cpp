@@ -15,6 +15,7 @@
 #include "bootp_request.h"
 #include "kelvory.h"
 #include "msglog.h"
+#include "prompt.h"
 #include "testing.h"
 #include "wire.h"
 
@@ -853,6 +854,199 @@ TEST(KelvoryIdle, CpuTimeOverTenSeconds)
 	EXPECT_LT(used, 2000.0);
 }
 
+// A paste into a field stops at its first line break, and the program reads
+// what the field shows.
+TEST(KelvoryConfigure, PasteStopsAtTheFirstLineBreak)
+{
+	static const struct {
+		const char *name;
+		int tabs, field;	// Tab selects the field's text, which the paste replaces
+		const char *pasted, *kept;
+	} cases[] = {
+		{ "CR LF", 0, IDC_ETHERNET_ADDRESS, "02:c4:5b:00:00:09\r\n02:c4:5b:00:00:07\r\n", "02:c4:5b:00:00:09" },
+		{ "LF", 1, IDC_IP_ADDRESS, "10.213.0.77\n10.0.0.1", "10.213.0.77" },
+		{ "CR", 2, IDC_HOST_IP, "10.213.0.2\r10.0.0.1", "10.213.0.2" },
+		{ "a break first", 2, IDC_HOST_IP, "\r\n10.0.0.1", "" },
+	};
+
+	for (const auto &c : cases) {
+		std::string shown = "(not read)", read = "(not read)";
+		Settle(1);
+		std::vector<std::function<bool(HWND)>> steps = { FocusArrived };
+		for (int i = 0; i < c.tabs; i++)
+			steps.push_back(Press(GDK_KEY_Tab));
+		steps.push_back([&](HWND dialog) {
+			PasteIntoControl(dialog, c.field, c.pasted);
+			return true;
+		});
+		steps.push_back([&](HWND dialog) {
+			char text[ADDRESS_TEXT_SIZE];
+			shown = ControlText(dialog, c.field);
+			read = std::string(text, GetDlgItemTextA(dialog, c.field, text, sizeof text));
+			ClickControl(dialog, IDCANCEL);
+			return true;
+		});
+		RunConfigure(steps, c.name);
+		EXPECT_EQ(shown, c.kept) << c.name;
+		EXPECT_EQ(read, c.kept) << c.name;
+	}
+}
+
+// However long, a paste is taken in one pass: the field keeps the longest
+// beginning that fits, and the program reads at most its buffer less one.
+TEST(KelvoryConfigure, LongPasteKeepsTheBeginningThatFits)
+{
+	std::string pasted;
+	for (int i = 0; i < 50000; i++)
+		pasted += "1\xe2\x80\x8b";	// a digit and a zero-width space
+	std::string shown;
+	UINT count = 0;
+	char text[ADDRESS_TEXT_SIZE];
+	double milliseconds = 0;
+
+	memset(text, 0xee, sizeof text);
+	Settle(1);
+	RunConfigure({ FocusArrived, [&](HWND dialog) {
+			       gint64 start = g_get_monotonic_time();
+			       PasteIntoControl(dialog, IDC_ETHERNET_ADDRESS, pasted.c_str());
+			       milliseconds = (g_get_monotonic_time() - start) / 1000.0;
+			       return true;
+		       }, [&](HWND dialog) {
+			       shown = ControlText(dialog, IDC_ETHERNET_ADDRESS);
+			       count = GetDlgItemTextA(dialog, IDC_ETHERNET_ADDRESS, text, sizeof text);
+			       ClickControl(dialog, IDCANCEL);
+			       return true;
+		       } }, "a long paste");
+	printf("Pasting 100,000 characters, digits and zero-width spaces: %.0f ms, %zu bytes kept\n", milliseconds, shown.size());
+	EXPECT_FALSE(shown.empty());
+	EXPECT_LT(shown.size(), 1000u) << "more than fits";
+	EXPECT_EQ(pasted.compare(0, shown.size(), shown), 0) << "not the beginning of the paste";
+	EXPECT_EQ(count, (UINT)ADDRESS_TEXT_SIZE - 1);
+	EXPECT_EQ(text[ADDRESS_TEXT_SIZE - 1], 0);
+	EXPECT_EQ(std::string(text, 4), "1?1?");
+}
+
+// What the display's turns see during a flood: the dialog a key opened
+// (ended there at once), and a frame of the main window drawn since the key.
+struct Turns {
+	gint64 opened = 0, drawn = 0;
+	int frames;
+};
+
+static gboolean WatchTurn(gpointer data)
+{
+	Turns *t = (Turns *)data;
+	HWND dialog = OpenDialog();
+
+	if (dialog && !t->opened) {
+		t->opened = g_get_monotonic_time();
+		EndDialog(dialog, IDCANCEL);
+	}
+	if (!t->drawn && FramesDrawn(mainWindow) > t->frames)
+		t->drawn = g_get_monotonic_time();
+	return G_SOURCE_CONTINUE;
+}
+
+// Requests at full speed: a key sent through the display server is still
+// handled (F2 opens CONFIGURE) and the log drawn again, within 100 ms.
+TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
+{
+	static const unsigned char other[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x42 };
+	std::vector<double> figures;
+	int flooder = wire::Datagram(wire::LOOPBACK, 0);
+
+	ASSERT_GE(flooder, 0);
+	Pump();
+	Settle(1);
+	wire::FloodDatagrams(flooder, wire::LOOPBACK, 67, Request(other, 0x66, 0), 30000);
+	for (int i = 0; i < 7; i++) {
+		PumpFor([] { return false; }, 300);
+		Turns turns;
+		turns.frames = FramesDrawn(mainWindow);
+		guint watch = g_timeout_add(1, WatchTurn, &turns);
+		gint64 sent = g_get_monotonic_time();
+		PressKeyOnDisplay(GDK_KEY_F2);
+		bool both = PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
+		g_source_remove(watch);
+		figures.push_back(both ? (std::max(turns.opened, turns.drawn) - sent) / 1000.0 : 3000.0);
+	}
+	wire::StopFlood();
+	wire::Close(flooder);
+	Pump();
+	EXPECT_EQ(LogLine(LOG_LINE_COUNT - 1), "Ethernet address does not match.  IP not assigned.") << "the flood was not read";
+	ExpectPromptTurns("Kelvory, a UDP request flood", figures);
+}
+
+static bool Start(void);
+
+// Exit or a close with a dialog or box open ends the program cleanly: the
+// dialog or box goes first, its loop ends, WM_QUIT comes, and nothing stays
+// open; under AddressSanitizer, nothing freed is read. Each case starts
+// Kelvory again.
+TEST(KelvoryTeardown, ExitOrCloseWithADialogOrBoxOpen)
+{
+	static const struct {
+		const char *name;
+		UINT openMessage;
+		WPARAM openWParam;
+		const char *caption;	// of the dialog or box
+		UINT message;
+		WPARAM wParam;
+	} cases[] = {
+		{ "Exit from CONFIGURE", WM_COMMAND, IDM_CONFIGURE, "CONFIGURE", WM_COMMAND, IDM_EXIT },
+		{ "close from CONFIGURE", WM_COMMAND, IDM_CONFIGURE, "CONFIGURE", WM_CLOSE, 0 },
+		{ "Exit from the About box", WM_COMMAND, IDM_ABOUT, "About Kelvory", WM_COMMAND, IDM_EXIT },
+		{ "close from the About box", WM_COMMAND, IDM_ABOUT, "About Kelvory", WM_CLOSE, 0 },
+		{ "Exit from an error box", WM_BOOTP_SERVER, 0, "Error", WM_COMMAND, IDM_EXIT },
+		{ "close from an error box", WM_BOOTP_SERVER, 0, "Error", WM_CLOSE, 0 },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		int exitCode = -1;
+		QuitReceived(&exitCode);
+		std::string open;
+		WhenModalIdle([&](HWND dialog) {
+			BoxShown box;
+			if (open.empty()) {
+				open = dialog ? DialogCaption(dialog) : MessageBoxOpen(&box) ? box.caption : "?";
+				PostMessageA(mainWindow, c.message, c.wParam, 0);
+				return;
+			}
+			if (dialog)
+				EndDialog(dialog, IDCANCEL);
+			else
+				AnswerMessageBox();
+		});
+		if (c.openMessage == WM_BOOTP_SERVER) {
+			WSAAsyncSelect(serverSocket, mainWindow, 0, 0);
+			PostMessageA(mainWindow, WM_BOOTP_SERVER, serverSocket, WSAMAKESELECTREPLY(FD_READ, WSAENETDOWN));
+		} else {
+			PostMessageA(mainWindow, c.openMessage, c.openWParam, 0);
+		}
+		bool quit = PumpFor([&] { return QuitReceived(&exitCode); });
+		WhenModalIdle(nullptr);
+		BoxShown box;
+		EXPECT_EQ(open, c.caption) << c.name;
+		EXPECT_TRUE(quit) << c.name << ": no WM_QUIT";
+		EXPECT_EQ(exitCode, 0) << c.name;
+		EXPECT_EQ(OpenDialog(), nullptr) << c.name << ": a dialog is still open";
+		EXPECT_FALSE(MessageBoxOpen(&box)) << c.name << ": a box is still open: " << box.text;
+		EXPECT_EQ(FindWindowA(ProgramName, NULL), nullptr) << c.name << ": the main window is still there";
+		ASSERT_TRUE(Start()) << c.name << ": Kelvory did not start again";
+	}
+}
+
+// Starts Kelvory as WinMain does.
+static bool Start(void)
+{
+	if (!CreateMainWindow(instance, SW_SHOW))
+		return false;
+	mainWindow = FindWindowA(ProgramName, NULL);
+	PumpUntilIdle(accelerators);
+	return mainWindow != nullptr;
+}
+
 int main(int argc, char **argv)
 {
 	testing::InitGoogleTest(&argc, argv);
@@ -860,18 +1054,16 @@ int main(int argc, char **argv)
 		printf("SKIP: no display to test on\n");
 		return 77;
 	}
-	if (!RegisterMainClass(instance) || !CreateMainWindow(instance, SW_SHOW)) {
+	accelerators = LoadAcceleratorsA(instance, ProgramName);
+	if (!RegisterMainClass(instance) || !Start()) {
 		printf("FAIL: Kelvory did not start (UDP port 67 needs root)\n");
 		return 1;
 	}
-	mainWindow = FindWindowA(ProgramName, NULL);
-	accelerators = LoadAcceleratorsA(instance, ProgramName);
-	PumpUntilIdle(accelerators);
 	startRuns = PaintedTexts(mainWindow);
 	devicePort = wire::DeviceDatagram(68);
-	if (!mainWindow || !accelerators || devicePort < 0) {
-		printf("FAIL: the test could not set up (window %p, accelerators %p, device port %d)\n",
-		       (void *)mainWindow, (void *)accelerators, devicePort);
+	if (!accelerators || devicePort < 0) {
+		printf("FAIL: the test could not set up (accelerators %p, device port %d)\n", (void *)accelerators,
+		       devicePort);
 		return 1;
 	}
 	return RUN_ALL_TESTS();

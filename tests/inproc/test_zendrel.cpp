@@ -7,10 +7,12 @@
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 #include "layout.h"
+#include "prompt.h"
 #include "testing.h"
 #include "wire.h"
 #include "zendrel.h"
@@ -66,6 +68,8 @@ struct Peer {
 		fd = -1;
 	}
 };
+
+static bool Start(void);
 
 static bool NoConnectionComes(int milliseconds)
 {
@@ -372,24 +376,194 @@ TEST(ZendrelExchange, RefusedConnectionShowsNoBox)
 	ASSERT_GE(listener, 0);
 }
 
-int main(int argc, char **argv)
+// A paste into a one-line field stops at its first line break: the device
+// gets the one command the field shows, never a second.
+TEST(ZendrelDialogs, PasteStopsAtTheFirstLineBreak)
 {
-	testing::InitGoogleTest(&argc, argv);
-	if (!TestStart()) {
-		printf("SKIP: no display to test on\n");
-		return 77;
+	static const std::string exitLine = "\r\nexit\r\n";
+	static const struct {
+		const char *name;
+		WPARAM command;
+		int field;
+		const char *pasted, *kept;
+		std::string request;
+	} cases[] = {
+		{ "CR LF", IDM_ENTER_LINE, IDC_COMMAND_LINE, "ver\r\nerase\r\n", "ver", std::string(4, '\0') + "ver" + exitLine },
+		{ "LF", IDM_ENTER_LINE, IDC_COMMAND_LINE, "stats\nerase\n", "stats", std::string(4, '\0') + "stats" + exitLine },
+		{ "CR", IDM_ENTER_LINE, IDC_COMMAND_LINE, "ls\rerase", "ls", std::string(4, '\0') + "ls" + exitLine },
+		{ "a break first", IDM_ENTER_LINE, IDC_COMMAND_LINE, "\r\nerase\r\n", "", std::string(4, '\0') + exitLine },
+		{ "an address", IDM_EDIT_ADDRESS, IDC_IP_ADDRESS, "127.0.0.1\r\n10.0.0.1\r\n", "127.0.0.1",
+		  Built(VerRequest, sizeof VerRequest) },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		std::string shown = "(not read)";
+		int turn = 0;
+		WhenModalIdle([&](HWND dialog) {
+			if (!dialog) {
+				AnswerMessageBox();
+				return;
+			}
+			if (turn++ == 0) {
+				PasteIntoControl(dialog, c.field, c.pasted);
+				return;
+			}
+			shown = ControlText(dialog, c.field);
+			ClickControl(dialog, IDOK);
+		});
+		Peer peer;
+		PostMessageA(mainWindow, WM_COMMAND, c.command, 0);
+		EXPECT_TRUE(peer.Serve(c.request.size())) << c.name << ": no request came";
+		WhenModalIdle(nullptr);
+		EXPECT_EQ(shown, c.kept) << c.name;
+		EXPECT_EQ(peer.request, c.request) << c.name;
 	}
-	listener = wire::Listen(513);
-	if (listener < 0) {
-		printf("FAIL: cannot listen on 127.0.0.1:513 (needs root)\n");
-		return 1;
+	strcpy(CommandLine, "line 0");
+}
+
+// However long, a paste is taken in one pass. Of 100,000 characters the field
+// keeps the longest beginning that fits (every zero-width character fits),
+// and the program reads at most its buffer less one.
+TEST(ZendrelDialogs, LongPasteKeepsTheBeginningThatFits)
+{
+	static const struct {
+		const char *name;
+		std::string unit;	// repeated to 100,000 characters
+		int characters;		// in unit
+	} cases[] = {
+		{ "zero-width spaces", "\xe2\x80\x8b", 1 },
+		{ "letters joined by zero-width joiners", "W\xe2\x80\x8d", 2 },
+		{ "letters", "W", 1 },
+	};
+
+	for (const auto &c : cases) {
+		std::string pasted;
+		for (int i = 0; i < 100000 / c.characters; i++)
+			pasted += c.unit;
+		std::string shown;
+		double milliseconds = 0;
+		int turn = 0;
+		WhenModalIdle([&](HWND dialog) {
+			if (turn++ == 0) {
+				gint64 start = g_get_monotonic_time();
+				PasteIntoControl(dialog, IDC_COMMAND_LINE, pasted.c_str());
+				milliseconds = (g_get_monotonic_time() - start) / 1000.0;
+				return;
+			}
+			shown = ControlText(dialog, IDC_COMMAND_LINE);
+			ClickControl(dialog, IDOK);
+		});
+		Peer peer;
+		PostMessageA(mainWindow, WM_COMMAND, IDM_ENTER_LINE, 0);
+		peer.Serve(4);
+		WhenModalIdle(nullptr);
+		printf("Pasting 100,000 characters, %s: %.0f ms, %zu bytes kept\n", c.name, milliseconds, shown.size());
+		EXPECT_FALSE(shown.empty()) << c.name;
+		EXPECT_EQ(pasted.compare(0, shown.size(), shown), 0) << c.name << ": not the beginning of the paste";
+		if (c.unit == "W")
+			EXPECT_LT(shown.size(), 100u) << c.name << ": more than fits";
+		else
+			EXPECT_GT(shown.size(), 3u * 19) << c.name << ": zero-width characters were cut";
+		EXPECT_EQ(strlen(CommandLine), (size_t)COMMAND_LINE_SIZE - 1) << c.name;
 	}
-	if (!RegisterMainClass(instance) || !CreateMainWindow(instance, SW_SHOW)) {
-		printf("FAIL: zendrel did not start\n");
-		return 1;
+	strcpy(CommandLine, "line 0");
+}
+
+// An answer that never ends, at full speed: a key sent through the display
+// server is still handled (r starts the next command, which ends the endless
+// one) and the view drawn again, within 100 ms.
+TEST(ZendrelFlood, KeysAndPaintingKeepTheirTurnUnderAnEndlessAnswer)
+{
+	std::vector<double> figures;
+
+	Pump();
+	wire::FloodConnections(listener, Lines(65536), 30000);
+	PressKey(mainWindow, GDK_KEY_r);
+	for (int i = 0; i < 7; i++) {
+		PumpFor([] { return commandExchange.receivedCount == RECEIVE_BUFFER_SIZE; });
+		PumpFor([] { return false; }, 300);
+		SOCKET flooded = commandExchange.deviceSocket;
+		if (flooded == INVALID_SOCKET || commandExchange.receivedCount != RECEIVE_BUFFER_SIZE) {
+			ADD_FAILURE() << "press " << i << ": no endless answer";
+			break;
+		}
+		gint64 sent = g_get_monotonic_time(), drawn = 0;
+		int frames = -1;
+		PressKeyOnDisplay(GDK_KEY_r);
+		PumpFor([&] {
+			if (frames < 0 && commandExchange.deviceSocket != flooded)
+				frames = FramesDrawn(mainWindow);
+			if (frames >= 0 && FramesDrawn(mainWindow) > frames)
+				drawn = g_get_monotonic_time();
+			return drawn != 0;
+		}, 3000);
+		figures.push_back(drawn ? (drawn - sent) / 1000.0 : 3000.0);
 	}
-	accelerators = LoadAcceleratorsA(instance, ProgramName);
-	// Start-up asks for the device's address, then reads its version.
+	wire::StopFlood();
+	PumpFor([] { return false; }, 300);
+	ExpectPromptTurns("zendrel, an endless TCP answer", figures);
+}
+
+// Exit or a close with a dialog open ends the program cleanly: the dialog
+// goes first, its loop ends, WM_QUIT comes, and nothing stays open; under
+// AddressSanitizer, nothing freed is read. Each case starts zendrel again.
+TEST(ZendrelTeardown, ExitOrCloseWithADialogOpen)
+{
+	static const struct {
+		const char *name;
+		WPARAM command;
+		const char *caption;
+		UINT message;
+		WPARAM wParam;
+	} cases[] = {
+		{ "Exit from EDIT ADDRESS", IDM_EDIT_ADDRESS, "EDIT ADDRESS", WM_COMMAND, IDM_EXIT },
+		{ "close from EDIT ADDRESS", IDM_EDIT_ADDRESS, "EDIT ADDRESS", WM_CLOSE, 0 },
+		{ "Exit from EDIT COMMAND LINE", IDM_ENTER_LINE, "EDIT COMMAND LINE", WM_COMMAND, IDM_EXIT },
+		{ "close from EDIT COMMAND LINE", IDM_ENTER_LINE, "EDIT COMMAND LINE", WM_CLOSE, 0 },
+		{ "Exit from the About box", IDM_ABOUT, "About Zendrel", WM_COMMAND, IDM_EXIT },
+		{ "close from the About box", IDM_ABOUT, "About Zendrel", WM_CLOSE, 0 },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		int exitCode = -1;
+		QuitReceived(&exitCode);
+		std::string open;
+		WhenModalIdle([&](HWND dialog) {
+			if (!dialog) {
+				AnswerMessageBox();
+				return;
+			}
+			if (open.empty()) {
+				open = DialogCaption(dialog);
+				PostMessageA(mainWindow, c.message, c.wParam, 0);
+				return;
+			}
+			EndDialog(dialog, IDCANCEL);
+		});
+		PostMessageA(mainWindow, WM_COMMAND, c.command, 0);
+		bool quit = PumpFor([&] { return QuitReceived(&exitCode); });
+		WhenModalIdle(nullptr);
+		BoxShown box;
+		EXPECT_EQ(open, c.caption) << c.name;
+		EXPECT_TRUE(quit) << c.name << ": no WM_QUIT";
+		EXPECT_EQ(exitCode, 0) << c.name;
+		EXPECT_EQ(OpenDialog(), nullptr) << c.name << ": a dialog is still open";
+		EXPECT_FALSE(MessageBoxOpen(&box)) << c.name << ": a box is still open: " << box.text;
+		EXPECT_EQ(FindWindowA(ProgramName, NULL), nullptr) << c.name << ": the main window is still there";
+		// What the command after the dialog reports goes to the window that is gone: no box.
+		EXPECT_EQ(MessageBoxA(mainWindow, "Unable to open socket (10093)", NULL, MB_ICONERROR), 0) << c.name;
+		ASSERT_TRUE(Start()) << c.name << ": zendrel did not start again";
+	}
+}
+
+// Starts zendrel as WinMain does: its start-up asks for the device's address,
+// answered with 127.0.0.1, then reads the version.
+static bool Start(void)
+{
+	if (!CreateMainWindow(instance, SW_SHOW))
+		return false;
 	WhenModalIdle([](HWND dialog) {
 		if (!dialog) {
 			AnswerMessageBox();
@@ -407,5 +581,25 @@ int main(int argc, char **argv)
 	WhenModalIdle(nullptr);
 	PumpFor([] { return commandExchange.deviceSocket == INVALID_SOCKET; });
 	PumpUntilIdle(accelerators);
+	return true;
+}
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (!TestStart()) {
+		printf("SKIP: no display to test on\n");
+		return 77;
+	}
+	listener = wire::Listen(513);
+	if (listener < 0) {
+		printf("FAIL: cannot listen on 127.0.0.1:513 (needs root)\n");
+		return 1;
+	}
+	accelerators = LoadAcceleratorsA(instance, ProgramName);
+	if (!RegisterMainClass(instance) || !Start()) {
+		printf("FAIL: zendrel did not start\n");
+		return 1;
+	}
 	return RUN_ALL_TESTS();
 }

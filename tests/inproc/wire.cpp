@@ -1,5 +1,8 @@
 // The tests' far end, on the C library's sockets.
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -194,6 +197,65 @@ int FillSendBuffer(int fd, const std::string &data, int limit)
 bool WaitWritable(int fd, int timeout)
 {
 	return Wait(fd, POLLOUT, timeout);
+}
+
+static std::thread flood;
+static std::atomic<bool> floodStopped;
+static const long FLOOD_SENDS = 20000000;	// a bound on any flood, whatever its time
+
+static bool Flooding(int64_t deadline)
+{
+	return !floodStopped && Now() < deadline;
+}
+
+static void StartFlood(const std::function<void(int64_t deadline)> &run, int milliseconds)
+{
+	StopFlood();
+	floodStopped = false;
+	flood = std::thread(run, Now() + milliseconds);
+}
+
+void StopFlood(void)
+{
+	floodStopped = true;
+	if (flood.joinable())
+		flood.join();
+}
+
+// The newest connection gets the flood: the client closes the one before
+// when it starts another command. Requests are read and dropped.
+void FloodConnections(int listener, const std::string &data, int milliseconds)
+{
+	StartFlood([=](int64_t deadline) {
+		int fd = -1;
+		char request[4096];
+		for (long sends = 0; sends < FLOOD_SENDS && Flooding(deadline);) {
+			int next = Accept(listener, fd < 0 ? 10 : 0);
+			if (next >= 0) {
+				Close(fd);
+				fd = next;
+			}
+			if (fd < 0 || !Wait(fd, POLLOUT, 10))
+				continue;
+			while (recv(fd, request, sizeof request, MSG_DONTWAIT) > 0)
+				;
+			sends++;
+			if (send(fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+				Close(fd);
+				fd = -1;
+			}
+		}
+		Close(fd);
+	}, milliseconds);
+}
+
+void FloodDatagrams(int fd, uint32_t address, int port, const std::string &data, int milliseconds)
+{
+	StartFlood([=](int64_t deadline) {
+		sockaddr_in a = Address(address, port);
+		for (long sends = 0; sends < FLOOD_SENDS && Flooding(deadline); sends++)
+			sendto(fd, data.data(), data.size(), 0, (sockaddr *)&a, sizeof a);
+	}, milliseconds);
 }
 
 int LowestFreeDescriptor(void)

@@ -36,6 +36,13 @@ bool SetSendBuffer(int fd, int size);
 int FillSendBuffer(int fd, const std::string &data, int limit);
 bool WaitWritable(int fd, int timeout);
 
+// A peer at full speed, on a thread of its own, for at most milliseconds or
+// until StopFlood: every connection to the listener answered with data over
+// and over, without end, or datagrams sent to a port one after another.
+void FloodConnections(int listener, const std::string &data, int milliseconds);
+void FloodDatagrams(int fd, uint32_t address, int port, const std::string &data, int milliseconds);
+void StopFlood(void);
+
 // The lowest descriptor number free now.
 int LowestFreeDescriptor(void);
 // Sets the soft limit on descriptors; the old one, or -1.

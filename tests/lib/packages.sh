@@ -16,7 +16,7 @@ need_packages() {
 
 # Building both programs: the native build takes GTK 3, and windres from the
 # mingw-w64 toolchain compiles the resource scripts for both builds.
-BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libgtest-dev
+BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgtest-dev
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # Running the programs in the private test network on a desktop that is
 # driven with xdotool and read back with tesseract; weston for a Wayland session.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <time.h>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -449,6 +450,28 @@ TEST_F(Winsock, NotificationsStopWhenDeselectedReplacedOrClosed)
 		peers.pop_back();
 		EXPECT_EQ("none", Next(150)) << way;
 	}
+}
+
+// The notification stays queued, as on Windows, but names only the closed
+// socket: the sockets opened after it, each closed at once, all differ.
+TEST_F(Winsock, AClosedSocketsQueuedNotificationNamesNoLaterSocket)
+{
+	int port;
+	SOCKET s = BoundDatagram(&port);
+	ASSERT_EQ(0, WSAAsyncSelect(s, window, kNotice, FD_WRITE));
+	ASSERT_EQ(0, closesocket(s));
+	std::set<SOCKET> later;
+	for (int i = 0; i < 200; i++) {
+		SOCKET next = Open(i % 2 ? SOCK_STREAM : SOCK_DGRAM);
+		EXPECT_NE(next, s) << "socket " << i << " after the close";
+		later.insert(next);
+		closesocket(next);
+	}
+	EXPECT_EQ(later.size(), 200u) << "a handle came back";
+	EXPECT_EQ(Notice(s, FD_WRITE), Posted());
+	char buffer[8];
+	EXPECT_EQ(SOCKET_ERROR, recv(s, buffer, sizeof buffer, 0));
+	EXPECT_EQ(WSAENOTSOCK, WSAGetLastError());
 }
 
 TEST_F(Winsock, ASendThatWouldBlockPostsWriteOnceThereIsRoom)
