@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "windows.h"
+#include "codepage.h"
 
 enum ControlKind { CONTROL_NONE, CONTROL_STATIC, CONTROL_EDIT, CONTROL_BUTTON, CONTROL_RADIO };
 
@@ -111,11 +112,5 @@ void TakeKeyboardWhenMapped(GtkWidget *top);
 void ListenAsInstance(HWND window);
 HWND FindRemoteWindow(const char *className);
 BOOL RemoteRequest(HWND window, const char *request);
-
-// Text conversions between the ANSI code page and UTF-8.
-std::string Utf8FromAnsi(const char *text, int count);
-std::string Utf8FromAnsiVisible(const char *text, int count);	// every byte one visible glyph
-std::string AnsiFromUtf8(const char *utf8);
-std::string GtkMnemonic(const std::string &ansi);
 
 #endif
