@@ -34,13 +34,15 @@ struct HWND__ {
 	GtkWidget *area = nullptr;	// client area of a main window
 	GtkWidget *fixed = nullptr;	// a dialog's control container
 
-	// Painting.
-	cairo_surface_t *buffer = nullptr;	// back buffer of the client area
+	// Painting: the record of what was painted since the client area was
+	// last erased, which the draw handler renders; the last WM_PAINT's runs
+	// are those from lastPaint on.
 	bool needsPaint = false;
 	bool needsErase = false;
 	bool painting = false;
-	bool showRequested = false;	// EndPaint asked GTK to show the buffer
-	std::vector<TextRun> runs, lastRuns;
+	bool showRequested = false;	// EndPaint asked GTK to draw the record
+	std::vector<TextRun> runs;
+	size_t lastPaint = 0;
 
 	// Dialogs.
 	DLGPROC dlgProc = nullptr;
@@ -80,8 +82,7 @@ int ClientHeight(HWND window);
 
 // Painting, for the glue.
 void InvalidateAll(HWND window);
-void ShowBackBuffer(HWND window, cairo_t *cr);
-void DropBackBuffer(HWND window);
+void DrawPainting(HWND window, cairo_t *cr);
 void DialogBaseUnits(int *x, int *y);
 
 // Dialogs, for the queue.
