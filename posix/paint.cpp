@@ -145,7 +145,6 @@ void InvalidateAll(HWND w)
 {
 	w->needsPaint = true;
 	w->needsErase = true;
-	g_main_context_wakeup(nullptr);
 }
 
 BOOL InvalidateRect(HWND window, const RECT *, BOOL erase)
@@ -156,7 +155,6 @@ BOOL InvalidateRect(HWND window, const RECT *, BOOL erase)
 		return FALSE;
 	w->needsPaint = true;
 	w->needsErase = w->needsErase || erase;
-	g_main_context_wakeup(nullptr);
 	return TRUE;
 }
 
