@@ -176,11 +176,14 @@ static void Erase(cairo_t *cr)
 	cairo_paint(cr);
 }
 
-// Text in black on an opaque white ground, the default DC colours.
-static void DrawRun(cairo_t *cr, const TextRun &run)
+static const LaidText &RunLayout(const TextRun &run)
 {
-	const LaidText &laid = TextLayout(run.font, Utf8FromAnsiVisible(run.text.data(), (int)run.text.size()));
+	return TextLayout(run.font, Utf8FromAnsiVisible(run.text.data(), (int)run.text.size()));
+}
 
+// Text in black on an opaque white ground, the default DC colours.
+static void DrawRun(cairo_t *cr, const TextRun &run, const LaidText &laid)
+{
 	cairo_set_source_rgb(cr, 1, 1, 1);
 	cairo_rectangle(cr, run.x, run.y, laid.width, laid.height);
 	cairo_fill(cr);
@@ -208,6 +211,37 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 	return dc;
 }
 
+// A run is one line of text in its font: a band across the window, twice
+// the font's height, holds it whatever glyphs come from another font, and is
+// found without laying the text out.
+static GdkRectangle Band(HWND w, const TextRun &run)
+{
+	if (!run.font->measured)
+		Measure(run.font);
+	return GdkRectangle { 0, run.y, ClientWidth(w), 2 * (int)run.font->metrics.tmHeight };
+}
+
+// Each pixel of the client area follows from the runs that cover it, on the
+// window colour: only where a run differs from the one shown at its place in
+// the record can a pixel change. An answer that grows by a few characters is
+// drawn again by those lines alone.
+static void AddChanges(HWND w, const std::vector<TextRun> &before, const std::vector<TextRun> &after,
+		       cairo_region_t *changed)
+{
+	auto add = [&](const TextRun &run) {
+		GdkRectangle band = Band(w, run);
+		cairo_region_union_rectangle(changed, &band);
+	};
+	for (size_t i = 0; i < std::max(before.size(), after.size()); i++) {
+		if (i < before.size() && i < after.size() && before[i] == after[i])
+			continue;
+		if (i < before.size())
+			add(before[i]);
+		if (i < after.size())
+			add(after[i]);
+	}
+}
+
 BOOL EndPaint(HWND window, const PAINTSTRUCT *ps)
 {
 	HWND w = WindowFromHandle(window);
@@ -216,16 +250,30 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT *ps)
 	if (!w)
 		return FALSE;
 	w->painting = false;
-	w->showRequested = true;
-	gtk_widget_queue_draw(w->area);
+	cairo_region_t *changed = cairo_region_create();
+	AddChanges(w, w->shown, w->runs, changed);
+	if (!cairo_region_is_empty(changed)) {
+		w->shown = w->runs;
+		w->showRequested = true;
+		gtk_widget_queue_draw_region(w->area, changed);
+	}
+	cairo_region_destroy(changed);
 	return TRUE;
 }
 
+// GTK clips the drawing to what needs it; the runs outside are left alone.
 void DrawPainting(HWND w, cairo_t *cr)
 {
+	GdkRectangle clip;
+
 	Erase(cr);
-	for (const TextRun &run : w->runs)
-		DrawRun(cr, run);
+	if (!gdk_cairo_get_clip_rectangle(cr, &clip))
+		return;
+	for (const TextRun &run : w->shown) {
+		GdkRectangle band = Band(w, run);
+		if (gdk_rectangle_intersect(&band, &clip, nullptr))
+			DrawRun(cr, run, RunLayout(run));
+	}
 }
 
 // Dialog base units of the system font, from the average width of the

@@ -233,7 +233,8 @@ static GtkWidget *TopLevel(HWND window)
 	return w ? w->top : box ? box->widget : nullptr;
 }
 
-// Only GLib runs meanwhile: the program's queue waits.
+// A frame that draws whatever waits to be drawn, and nothing else. Only GLib
+// runs meanwhile: the program's queue waits.
 static void WaitForFrame(GtkWidget *widget)
 {
 	bool drawn = false;
@@ -243,7 +244,7 @@ static void WaitForFrame(GtkWidget *widget)
 	if (!clock)
 		return;
 	gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool *d) { *d = true; }), &drawn);
-	gtk_widget_queue_draw(widget);
+	gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 	while (!drawn && g_get_monotonic_time() < deadline)
 		WaitForEvents(true);
 	g_signal_handler_disconnect(clock, id);

@@ -17,6 +17,11 @@ struct TextRun {
 	std::string text;	// the bytes as given, Windows-1252
 	int x, y;
 	HFONT font;
+
+	bool operator==(const TextRun &o) const
+	{
+		return x == o.x && y == o.y && font == o.font && text == o.text;
+	}
 };
 
 struct HWND__ {
@@ -35,13 +40,13 @@ struct HWND__ {
 	GtkWidget *fixed = nullptr;	// a dialog's control container
 
 	// Painting: the record of what was painted since the client area was
-	// last erased, which the draw handler renders; the last WM_PAINT's runs
-	// are those from lastPaint on.
+	// last erased (the last WM_PAINT's runs are those from lastPaint on),
+	// and the record as EndPaint handed it to the draw handler.
 	bool needsPaint = false;
 	bool needsErase = false;
 	bool painting = false;
-	bool showRequested = false;	// EndPaint asked GTK to draw the record
-	std::vector<TextRun> runs;
+	bool showRequested = false;	// EndPaint asked GTK to draw what changed
+	std::vector<TextRun> runs, shown;
 	size_t lastPaint = 0;
 
 	// Dialogs.

@@ -315,6 +315,29 @@ TEST(ZendrelDisplay, CellFollowsTheScreensFontResolution)
 	EXPECT_LT(outputView.charWidth, 0.7 * em);
 }
 
+// What shows is what the last WM_PAINT drew: after a long answer, a short
+// one leaves ink in its own cells and nowhere else.
+TEST(ZendrelDisplay, ViewShowsTheLastAnswerAlone)
+{
+	Answer(Lines(1000));
+	Answer("ok");
+	ScreenPixels pixels = ClientAreaPixels(mainWindow);
+	ASSERT_GT(pixels.width, 0);
+	const int s = pixels.scale;
+	int inCells = 0, outside = 0;
+	for (int y = 0; y < pixels.height; y++)
+		for (int x = 0; x < pixels.width; x++) {
+			const unsigned char *p = &pixels.rgb[3 * (y * pixels.width + x)];
+			if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+				continue;
+			bool cell = x >= OUTPUT_MARGIN * s && x < (OUTPUT_MARGIN + 2 * outputView.charWidth) * s &&
+				    y >= OUTPUT_MARGIN * s && y < (OUTPUT_MARGIN + outputView.lineHeight) * s;
+			(cell ? inCells : outside)++;
+		}
+	EXPECT_GT(inCells, 0) << "\"ok\" does not show";
+	EXPECT_EQ(outside, 0) << "ink outside the answer's cells";
+}
+
 // The close is reported while the answer's last bytes are unread: with the
 // socket's own notifications off, the test's FD_CLOSE is the only one.
 TEST(ZendrelExchange, CloseReadsWhatIsLeftThenDrawsIt)
