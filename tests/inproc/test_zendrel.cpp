@@ -308,7 +308,13 @@ TEST(ZendrelDisplay, TextFitsEveryDialogAndBox)
 TEST(ZendrelDisplay, CellFollowsTheScreensFontResolution)
 {
 	double em = 10 * gdk_screen_get_resolution(gdk_screen_get_default()) / 72;
+	TEXTMETRICA tm;
+	HDC dc = GetDC(mainWindow);
 
+	SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+	ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+	ReleaseDC(mainWindow, dc);
+	EXPECT_EQ(tm.tmMaxCharWidth, tm.tmAveCharWidth) << "the widest glyph is wider than the cell";
 	EXPECT_GE(outputView.lineHeight, em);
 	EXPECT_LT(outputView.lineHeight, 1.6 * em);
 	EXPECT_GT(outputView.charWidth, 0.5 * em);
