@@ -21,7 +21,7 @@ BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgt
 # Running the programs in the private test network on a desktop that is
 # driven with xdotool and read back with tesseract; weston for a Wayland session.
 DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
-	iproute2 netcat-openbsd procps psmisc weston)
+	iproute2 netcat-openbsd procps psmisc weston openbox)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
 # The fuzz targets: clang's libFuzzer and sanitizers.
