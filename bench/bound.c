@@ -1,5 +1,6 @@
 // Starts a BOOTP responder and returns once it listens: the time from its
-// exec to UDP port 67 bound in this network namespace, and its pid. The
+// exec to UDP port 67 bound in this network namespace, its pid and the
+// monotonic clock's microseconds at its exec. The
 // responder goes on running, its output on the standard error.
 //   bound SECONDS PROGRAM [ARGUMENT...]
 #include <signal.h>
@@ -66,6 +67,6 @@ int main(int argc, char **argv)
 		}
 		usleep(200);
 	}
-	printf("pid=%d us=%lld\n", (int)pid, (long long)(NowUs() - start));
+	printf("pid=%d us=%lld exec_us=%lld\n", (int)pid, (long long)(NowUs() - start), (long long)start);
 	return 0;
 }

@@ -3,6 +3,8 @@
 //   client seq N FILE    N requests one at a time, each timed; the latencies
 //                        of the answered ones go to FILE, in microseconds
 //   client burst N       N requests back to back, then the replies gathered
+//   client first SECONDS a request every 5 ms until the first reply: the
+//                        monotonic clock's microseconds when it came
 //   client flood SECONDS RATE   the device's requests one at a time for that
 //                        long, while requests from RATE other devices a
 //                        second arrive beside them
@@ -205,6 +207,22 @@ static int Flood(int s, int seconds, int rate)
 	return answered == 0;
 }
 
+// Asks until a responder that is starting answers, the time it did.
+static int First(int s, int seconds)
+{
+	int64_t giveUp = NowUs() + seconds * 1000000LL;
+
+	for (uint32_t xid = 1; NowUs() < giveUp; xid++) {
+		SendRequest(s, xid);
+		if (NextReply(s, NowUs() + 5000)) {
+			printf("at_us=%lld\n", (long long)NowUs());
+			return 0;
+		}
+	}
+	printf("lost\n");
+	return 1;
+}
+
 int main(int argc, char **argv)
 {
 	int n = argc > 2 ? atoi(argv[2]) : 0;
@@ -217,9 +235,11 @@ int main(int argc, char **argv)
 		}
 		return Flood(OpenSocket(), n, rate);
 	}
+	if (argc == 3 && strcmp(argv[1], "first") == 0)
+		return n < 1 || n > MAX_FLOOD_SECONDS ? 2 : First(OpenSocket(), n);
 	if (n < 1 || n > MAX_REQUESTS || (strcmp(argv[1], "seq") == 0 && argc != 4) ||
 	    (strcmp(argv[1], "burst") != 0 && strcmp(argv[1], "seq") != 0)) {
-		fprintf(stderr, "usage: client seq N FILE | client burst N | client flood SECONDS RATE"
+		fprintf(stderr, "usage: client seq N FILE | client burst N | client first SECONDS | client flood SECONDS RATE"
 			"   (N from 1 to %d)\n", MAX_REQUESTS);
 		return 2;
 	}

@@ -11,8 +11,8 @@ int main(int argc, char **argv)
 {
 	// Before anything reads the environment or loads a module.
 	privilege::BindThenDrop(privilegedSockets);
-	// Everything is drawn into cairo image surfaces: GTK's probe for OpenGL
-	// would only load a GL driver, costing start-up time and memory.
+	// GTK draws text with cairo alone: its probe for OpenGL would only load
+	// a GL driver, costing start-up time and memory.
 	g_setenv("GDK_GL", "disable", FALSE);
 	if (!gtk_init_check(&argc, &argv)) {
 		fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "program");
