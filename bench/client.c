@@ -3,6 +3,9 @@
 //   client seq N FILE    N requests one at a time, each timed; the latencies
 //                        of the answered ones go to FILE, in microseconds
 //   client burst N       N requests back to back, then the replies gathered
+//   client flood SECONDS RATE   the device's requests one at a time for that
+//                        long, while requests from RATE other devices a
+//                        second arrive beside them
 #include <arpa/inet.h>
 #include <poll.h>
 #include <stdint.h>
@@ -15,6 +18,8 @@
 
 enum { MESSAGE = 300, OP = 0, XID = 4, FLAGS = 10, CHADDR = 28, VEND = 236, MAX_REQUESTS = 100000 };
 static const unsigned char MAC[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x00 };
+static const unsigned char STRANGER[6] = { 0x02, 0xc4, 0x5b, 0x5f, 0x00, 0x00 };	// and the next 65535
+enum { MAX_FLOOD_SECONDS = 60, MAX_FLOOD_RATE = 20000 };
 static const int LOST_AFTER_MS = 1000;
 static const int WARM_UP = 10;	// first requests fill caches on both sides; they are not timed
 
@@ -47,7 +52,7 @@ static int OpenSocket(void)
 	return s;
 }
 
-static void SendRequest(int s, uint32_t xid)
+static void SendRequestFrom(int s, const unsigned char mac[6], uint32_t xid)
 {
 	static const unsigned char COOKIE[4] = { 99, 130, 83, 99 };
 	struct sockaddr_in server = { .sin_family = AF_INET, .sin_port = htons(67),
@@ -57,13 +62,18 @@ static void SendRequest(int s, uint32_t xid)
 
 	memcpy(m + XID, &wire, 4);
 	m[FLAGS] = 0x80;	// no address yet: the answer must be broadcast
-	memcpy(m + CHADDR, MAC, sizeof MAC);
+	memcpy(m + CHADDR, mac, 6);
 	memcpy(m + VEND, COOKIE, sizeof COOKIE);
 	m[VEND + 4] = 255;
 	if (sendto(s, m, sizeof m, 0, (struct sockaddr *)&server, sizeof server) != MESSAGE) {
 		perror("sendto");
 		exit(1);
 	}
+}
+
+static void SendRequest(int s, uint32_t xid)
+{
+	SendRequestFrom(s, MAC, xid);
 }
 
 // The xid of the next reply to arrive before `deadline`, or 0 when none does.
@@ -163,13 +173,54 @@ static int Burst(int s, int n)
 	return answered == 0;
 }
 
+// The strangers' requests go out on a schedule of their own, between the
+// device's: a reply is waited for only until the next stranger is due.
+static int Flood(int s, int seconds, int rate)
+{
+	unsigned char mac[6];
+	int64_t start = NowUs(), end = start + seconds * 1000000LL, due = start, asked = start;
+	int answered = 0, lost = 0, strangers = 0;
+	uint32_t xid = 1;
+
+	memcpy(mac, STRANGER, sizeof mac);
+	SendRequest(s, xid);
+	for (int64_t now = start; now < end; now = NowUs()) {
+		if (now >= due) {
+			mac[4] = (unsigned char)(strangers >> 8);
+			mac[5] = (unsigned char)strangers;
+			SendRequestFrom(s, mac, 0x20000000u + (uint32_t)strangers++);
+			due = start + strangers * 1000000LL / rate;
+			continue;
+		}
+		uint32_t got = NextReply(s, due < end ? due : end);
+		if (got == xid || NowUs() - asked > LOST_AFTER_MS * 1000) {
+			answered += got == xid;
+			lost += got != xid;
+			asked = NowUs();
+			SendRequest(s, ++xid);
+		}
+	}
+	printf("seconds=%d strangers_per_s=%d answered_per_s=%d lost=%d\n", seconds,
+	       (int)(strangers / seconds), answered / seconds, lost);
+	return answered == 0;
+}
+
 int main(int argc, char **argv)
 {
 	int n = argc > 2 ? atoi(argv[2]) : 0;
 
+	if (argc == 4 && strcmp(argv[1], "flood") == 0) {
+		int rate = atoi(argv[3]);
+		if (n < 1 || n > MAX_FLOOD_SECONDS || rate < 1 || rate > MAX_FLOOD_RATE) {
+			fprintf(stderr, "client flood: SECONDS up to %d, RATE up to %d\n", MAX_FLOOD_SECONDS, MAX_FLOOD_RATE);
+			return 2;
+		}
+		return Flood(OpenSocket(), n, rate);
+	}
 	if (n < 1 || n > MAX_REQUESTS || (strcmp(argv[1], "seq") == 0 && argc != 4) ||
 	    (strcmp(argv[1], "burst") != 0 && strcmp(argv[1], "seq") != 0)) {
-		fprintf(stderr, "usage: client seq N FILE | client burst N   (N from 1 to %d)\n", MAX_REQUESTS);
+		fprintf(stderr, "usage: client seq N FILE | client burst N | client flood SECONDS RATE"
+			"   (N from 1 to %d)\n", MAX_REQUESTS);
 		return 2;
 	}
 	int s = OpenSocket();

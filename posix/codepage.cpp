@@ -1,17 +1,32 @@
-// The ANSI code page of the "A" calls, Windows-1252, against GTK's UTF-8.
-#include "window.h"
+// The ANSI code page of the "A" calls, Windows-1252, against Unicode.
+#include "codepage.h"
 
-// 0x80 to 0x9F; 0 marks the five bytes that Windows-1252 leaves undefined.
-static const gunichar high[32] = {
-	0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-	0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
-	0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-	0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178,
+#include <glib.h>
+#include <string.h>
+
+// 0x80 to 0x9F. The five bytes that Windows-1252 leaves unassigned stand for
+// the C1 code points of the same number, as Windows converts them, so that
+// every byte comes back from a round trip through Unicode.
+static const unsigned short high[32] = {
+	0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+	0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+	0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+	0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
 };
 
-static gunichar CharOf(unsigned char b)
+unsigned UnicodeFromAnsi(unsigned char b)
 {
 	return b >= 0x80 && b < 0xa0 ? high[b - 0x80] : b;
+}
+
+char AnsiFromUnicode(unsigned c)
+{
+	if (c < 0x80 || (c >= 0xa0 && c <= 0xff))
+		return (char)c;
+	for (int i = 0; i < 32; i++)
+		if (high[i] == c)
+			return (char)(0x80 + i);
+	return '?';
 }
 
 static void Append(std::string *s, gunichar c)
@@ -27,24 +42,33 @@ std::string Utf8FromAnsi(const char *text, int count)
 
 	if (count < 0)
 		count = (int)strlen(text);
-	for (int i = 0; i < count; i++) {
-		gunichar c = CharOf((unsigned char)text[i]);
-		Append(&s, c ? c : 0xfffd);
-	}
+	for (int i = 0; i < count; i++)
+		Append(&s, UnicodeFromAnsi((unsigned char)text[i]));
 	return s;
 }
 
-// For drawing: control bytes show as their control pictures, and bytes
-// that would draw nothing get a glyph of their own, so each takes a cell.
+// The glyph a byte is drawn with: control bytes show as their control
+// pictures (the C1 ones, which have none, as the replacement character), and
+// bytes that would draw nothing get a glyph of their own, so each takes a cell.
+static gunichar VisibleOf(unsigned char b)
+{
+	unsigned c = UnicodeFromAnsi(b);
+
+	if (c < 0x20)
+		return 0x2400 + c;
+	if (c == 0x7f)
+		return 0x2421;
+	if (c >= 0x80 && c < 0xa0)
+		return 0xfffd;
+	return c == 0xad ? 0x2010 : c;
+}
+
 std::string Utf8FromAnsiVisible(const char *text, int count)
 {
 	std::string s;
 
-	for (int i = 0; i < count; i++) {
-		unsigned char b = (unsigned char)text[i];
-		gunichar c = b < 0x20 ? 0x2400 + b : b == 0x7f ? 0x2421 : b == 0xad ? 0x2010 : CharOf(b);
-		Append(&s, c ? c : 0xfffd);
-	}
+	for (int i = 0; i < count; i++)
+		Append(&s, VisibleOf((unsigned char)text[i]));
 	return s;
 }
 
@@ -55,13 +79,7 @@ std::string AnsiFromUtf8(const char *utf8)
 
 	for (const char *p = utf8; *p; p = g_utf8_next_char(p)) {
 		gunichar c = g_utf8_get_char_validated(p, -1);
-		char b = '?';
-		if (c < 0x80 || (c >= 0xa0 && c <= 0xff))
-			b = (char)c;
-		for (int i = 0; i < 32; i++)
-			if (high[i] && high[i] == c)
-				b = (char)(0x80 + i);
-		s += b;
+		s += AnsiFromUnicode(c);
 		if (c == (gunichar)-1 || c == (gunichar)-2)
 			break;	// invalid UTF-8 ends the text
 	}

@@ -112,7 +112,7 @@ static gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer data)
 	return TRUE;
 }
 
-// The back buffer is shown at once; a draw that EndPaint did not ask for,
+// The last painting is drawn at once; a draw that EndPaint did not ask for,
 // such as an uncover, also has the program paint again, from the queue.
 static gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer data)
 {
@@ -120,7 +120,7 @@ static gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer data)
 
 	if (!w)
 		return TRUE;
-	ShowBackBuffer(w, cr);
+	DrawPainting(w, cr);
 	if (!w->showRequested)
 		InvalidateAll(w);
 	w->showRequested = false;

@@ -1,6 +1,8 @@
 // The message queue and its loops. Posted messages come first; WM_PAINT is
 // made up, as on Windows, only when nothing else waits; the one wait is the
 // GLib main context, where GTK events and socket watches post into the queue.
+// All of it runs on one thread, and a loop looks at the queue before every
+// wait: a post or an invalidation has no wait to end.
 #include <deque>
 #include "queue.h"
 #include "window.h"
@@ -50,7 +52,6 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 	}
 	MSG msg = { w, message, wParam, lParam, (DWORD)(g_get_monotonic_time() / 1000), { 0, 0 } };
 	posted.push_back(msg);
-	g_main_context_wakeup(nullptr);
 	return TRUE;
 }
 
@@ -58,7 +59,6 @@ void PostQuitMessage(int exitCode)
 {
 	quitPosted = true;
 	quitCode = exitCode;
-	g_main_context_wakeup(nullptr);
 }
 
 bool PeekPosted(MSG *msg)

@@ -1,6 +1,10 @@
-// Painting and GDI text. A window's client area is a back buffer: BeginPaint
-// erases it with the class brush, TextOutA draws into it with Pango, and
-// EndPaint has GTK show it. One text helper measures and draws.
+// Painting and GDI text. WM_PAINT records, GTK draws: BeginPaint, TextOutA
+// and EndPaint keep what the window procedure paints (the erase, the text runs
+// with their font and place), and the client area's draw handler renders that
+// with the widget's own cairo context, at its scale, when GTK draws a frame.
+// So nothing is rasterised while a program handles a message, and text is as
+// sharp as GTK's own. One text helper measures and draws, at the resolution
+// the screen gives its fonts.
 #include <pango/pangocairo.h>
 #include <unordered_map>
 #include "queue.h"
@@ -23,7 +27,6 @@ struct HGDIOBJ__ {
 
 struct HDC__ {
 	HWND window;
-	cairo_t *cr;
 	HFONT font;
 };
 
@@ -43,21 +46,17 @@ static PangoFontDescription *FontDescription(HFONT font)
 	return font->font;
 }
 
-// Every back buffer is an image surface of the same kind: one context serves.
-static PangoContext *TextContext(cairo_t *cr)
+// The screen's font resolution and options, as GTK's own widgets take them,
+// so that the windows' text grows with the desktop's font size as theirs does.
+static PangoContext *TextContext(void)
 {
-	static PangoContext *context;
-
-	if (!context) {
-		context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-		pango_cairo_update_context(cr, context);
-	}
+	static PangoContext *context = gdk_pango_context_get();
 	return context;
 }
 
 // Bounded, so that a stream of texts never drawn twice (the log under a flood
 // of requests from everywhere) cannot make it grow: 256 holds every byte.
-static const LaidText &TextLayout(cairo_t *cr, HFONT font, const std::string &utf8)
+static const LaidText &TextLayout(HFONT font, const std::string &utf8)
 {
 	auto found = font->laid.find(utf8);
 
@@ -68,22 +67,22 @@ static const LaidText &TextLayout(cairo_t *cr, HFONT font, const std::string &ut
 			g_object_unref(entry.second.layout);
 		font->laid.clear();
 	}
-	LaidText text = { pango_layout_new(TextContext(cr)), 0, 0 };
+	LaidText text = { pango_layout_new(TextContext()), 0, 0 };
 	pango_layout_set_font_description(text.layout, FontDescription(font));
 	pango_layout_set_text(text.layout, utf8.c_str(), -1);
 	pango_layout_get_pixel_size(text.layout, &text.width, &text.height);
 	return font->laid[utf8] = text;
 }
 
-static int TextWidth(cairo_t *cr, HFONT font, const char *utf8)
+static int TextWidth(HFONT font, const char *utf8)
 {
-	return TextLayout(cr, font, utf8).width;
+	return TextLayout(font, utf8).width;
 }
 
 // Cell metrics from measured glyphs: a monospace font's widest glyph is its cell.
-static void Measure(cairo_t *cr, HFONT font)
+static void Measure(HFONT font)
 {
-	PangoFontMetrics *m = pango_context_get_metrics(TextContext(cr), FontDescription(font), nullptr);
+	PangoFontMetrics *m = pango_context_get_metrics(TextContext(), FontDescription(font), nullptr);
 	TEXTMETRICA *tm = &font->metrics;
 	char glyph[2] = { 0, 0 };
 
@@ -91,9 +90,9 @@ static void Measure(cairo_t *cr, HFONT font)
 	tm->tmAscent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
 	tm->tmDescent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
 	tm->tmHeight = tm->tmAscent + tm->tmDescent;
-	tm->tmAveCharWidth = TextWidth(cr, font, "x");
+	tm->tmAveCharWidth = TextWidth(font, "x");
 	for (glyph[0] = ' '; glyph[0] < 0x7f; glyph[0]++)
-		tm->tmMaxCharWidth = std::max<LONG>(tm->tmMaxCharWidth, TextWidth(cr, font, glyph));
+		tm->tmMaxCharWidth = std::max<LONG>(tm->tmMaxCharWidth, TextWidth(font, glyph));
 	tm->tmWeight = 400;
 	tm->tmFirstChar = 0x20;
 	tm->tmLastChar = 0xff;
@@ -128,24 +127,15 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *tm)
 	if (!dc)
 		return FALSE;
 	if (!dc->font->measured)
-		Measure(dc->cr, dc->font);
+		Measure(dc->font);
 	*tm = dc->font->metrics;
 	return TRUE;
 }
 
-// Text in black on an opaque white ground, the default DC colours.
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
 {
 	if (!dc || count < 0)
 		return FALSE;
-	const LaidText &laid = TextLayout(dc->cr, dc->font, Utf8FromAnsiVisible(text, count));
-
-	cairo_set_source_rgb(dc->cr, 1, 1, 1);
-	cairo_rectangle(dc->cr, x, y, laid.width, laid.height);
-	cairo_fill(dc->cr);
-	cairo_set_source_rgb(dc->cr, 0, 0, 0);
-	cairo_move_to(dc->cr, x, y);
-	pango_cairo_show_layout(dc->cr, laid.layout);
 	if (dc->window && dc->window->painting)
 		dc->window->runs.push_back(TextRun { std::string(text, count), x, y, dc->font });
 	return TRUE;
@@ -155,7 +145,6 @@ void InvalidateAll(HWND w)
 {
 	w->needsPaint = true;
 	w->needsErase = true;
-	g_main_context_wakeup(nullptr);
 }
 
 BOOL InvalidateRect(HWND window, const RECT *, BOOL erase)
@@ -166,7 +155,6 @@ BOOL InvalidateRect(HWND window, const RECT *, BOOL erase)
 		return FALSE;
 	w->needsPaint = true;
 	w->needsErase = w->needsErase || erase;
-	g_main_context_wakeup(nullptr);
 	return TRUE;
 }
 
@@ -181,28 +169,6 @@ BOOL UpdateWindow(HWND window)
 	return TRUE;
 }
 
-// The back buffer at the client's size; a new size starts a new buffer.
-static cairo_surface_t *BackBuffer(HWND w)
-{
-	int width = ClientWidth(w), height = ClientHeight(w);
-
-	if (w->buffer && (cairo_image_surface_get_width(w->buffer) != width ||
-			  cairo_image_surface_get_height(w->buffer) != height))
-		DropBackBuffer(w);
-	if (!w->buffer) {
-		w->buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-		w->needsErase = true;
-	}
-	return w->buffer;
-}
-
-void DropBackBuffer(HWND w)
-{
-	if (w->buffer)
-		cairo_surface_destroy(w->buffer);
-	w->buffer = nullptr;
-}
-
 // COLOR_WINDOW + 1 and every other brush of the classes: the window colour.
 static void Erase(cairo_t *cr)
 {
@@ -210,6 +176,23 @@ static void Erase(cairo_t *cr)
 	cairo_paint(cr);
 }
 
+static const LaidText &RunLayout(const TextRun &run)
+{
+	return TextLayout(run.font, Utf8FromAnsiVisible(run.text.data(), (int)run.text.size()));
+}
+
+// Text in black on an opaque white ground, the default DC colours.
+static void DrawRun(cairo_t *cr, const TextRun &run, const LaidText &laid)
+{
+	cairo_set_source_rgb(cr, 1, 1, 1);
+	cairo_rectangle(cr, run.x, run.y, laid.width, laid.height);
+	cairo_fill(cr);
+	cairo_set_source_rgb(cr, 0, 0, 0);
+	cairo_move_to(cr, run.x, run.y);
+	pango_cairo_show_layout(cr, laid.layout);
+}
+
+// A paint that erases starts the record anew; one that does not paints over it.
 HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 {
 	HWND w = WindowFromHandle(window);
@@ -217,41 +200,79 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 	*ps = PAINTSTRUCT {};
 	if (!w || !w->area)
 		return nullptr;
-	HDC dc = new HDC__ { w, cairo_create(BackBuffer(w)), &systemFont };
+	HDC dc = new HDC__ { w, &systemFont };
 	if (w->needsErase)
-		Erase(dc->cr);
+		w->runs.clear();
+	w->lastPaint = w->runs.size();
 	w->needsPaint = w->needsErase = false;
 	w->painting = true;
-	w->runs.clear();
 	ps->hdc = dc;
 	SetRect(&ps->rcPaint, 0, 0, ClientWidth(w), ClientHeight(w));
 	return dc;
+}
+
+// A run is one line of text in its font: a band across the window, twice
+// the font's height, holds it whatever glyphs come from another font, and is
+// found without laying the text out.
+static GdkRectangle Band(HWND w, const TextRun &run)
+{
+	if (!run.font->measured)
+		Measure(run.font);
+	return GdkRectangle { 0, run.y, ClientWidth(w), 2 * (int)run.font->metrics.tmHeight };
+}
+
+// Each pixel of the client area follows from the runs that cover it, on the
+// window colour: only where a run differs from the one shown at its place in
+// the record can a pixel change. An answer that grows by a few characters is
+// drawn again by those lines alone.
+static void AddChanges(HWND w, const std::vector<TextRun> &before, const std::vector<TextRun> &after,
+		       cairo_region_t *changed)
+{
+	auto add = [&](const TextRun &run) {
+		GdkRectangle band = Band(w, run);
+		cairo_region_union_rectangle(changed, &band);
+	};
+	for (size_t i = 0; i < std::max(before.size(), after.size()); i++) {
+		if (i < before.size() && i < after.size() && before[i] == after[i])
+			continue;
+		if (i < before.size())
+			add(before[i]);
+		if (i < after.size())
+			add(after[i]);
+	}
 }
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT *ps)
 {
 	HWND w = WindowFromHandle(window);
 
-	if (ps->hdc) {
-		cairo_destroy(ps->hdc->cr);
-		delete ps->hdc;
-	}
+	delete ps->hdc;
 	if (!w)
 		return FALSE;
 	w->painting = false;
-	w->lastRuns.swap(w->runs);
-	w->showRequested = true;
-	gtk_widget_queue_draw(w->area);
+	cairo_region_t *changed = cairo_region_create();
+	AddChanges(w, w->shown, w->runs, changed);
+	if (!cairo_region_is_empty(changed)) {
+		w->shown = w->runs;
+		w->showRequested = true;
+		gtk_widget_queue_draw_region(w->area, changed);
+	}
+	cairo_region_destroy(changed);
 	return TRUE;
 }
 
-void ShowBackBuffer(HWND w, cairo_t *cr)
+// GTK clips the drawing to what needs it; the runs outside are left alone.
+void DrawPainting(HWND w, cairo_t *cr)
 {
-	if (w->buffer) {
-		cairo_set_source_surface(cr, w->buffer, 0, 0);
-		cairo_paint(cr);
-	} else {
-		Erase(cr);
+	GdkRectangle clip;
+
+	Erase(cr);
+	if (!gdk_cairo_get_clip_rectangle(cr, &clip))
+		return;
+	for (const TextRun &run : w->shown) {
+		GdkRectangle band = Band(w, run);
+		if (gdk_rectangle_intersect(&band, &clip, nullptr))
+			DrawRun(cr, run, RunLayout(run));
 	}
 }
 
@@ -263,28 +284,22 @@ void DialogBaseUnits(int *x, int *y)
 	TEXTMETRICA tm;
 
 	GetTextMetricsA(dc, &tm);
-	int width = TextWidth(dc->cr, &systemFont, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+	int width = TextWidth(&systemFont, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 	*x = (width / 26 + 1) / 2;
 	*y = tm.tmHeight;
 	ReleaseDC(nullptr, dc);
 }
 
-// A context for measuring: it draws into a scratch surface nobody sees.
+// A context for measuring: outside WM_PAINT nothing it draws is recorded.
 HDC GetDC(HWND window)
 {
-	HWND w = WindowFromHandle(window);
-	cairo_surface_t *scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-	HDC dc = new HDC__ { w, cairo_create(scratch), &systemFont };
-
-	cairo_surface_destroy(scratch);
-	return dc;
+	return new HDC__ { WindowFromHandle(window), &systemFont };
 }
 
 int ReleaseDC(HWND, HDC dc)
 {
 	if (!dc)
 		return 0;
-	cairo_destroy(dc->cr);
 	delete dc;
 	return 1;
 }

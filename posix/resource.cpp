@@ -3,6 +3,7 @@
 // icon group formats as Win32 documents them. All numbers are little-endian
 // and all texts UTF-16; texts come out in Windows-1252, the programs' "A" side.
 #include "resource.h"
+#include "codepage.h"
 
 #include <cstdint>
 #include <strings.h>
@@ -70,15 +71,6 @@ struct Reader {
 	}
 };
 
-// Windows-1252's 0x80-0x9F in Unicode. Its five unassigned bytes stand for
-// the C1 code points of the same number, which is how Windows converts them.
-const unsigned short Cp1252High[32] = {
-	0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-	0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-	0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-	0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // A zero-terminated UTF-16 string. A surrogate pair is one character, so it
 // becomes one '?'.
 bool ReadString(Reader &r, std::string *text)
@@ -93,7 +85,7 @@ bool ReadString(Reader &r, std::string *text)
 			return true;
 		bool low = c >= 0xDC00 && c <= 0xDFFF;
 		if (!(low && afterHigh))
-			text->push_back(AnsiFromWide(static_cast<unsigned short>(c)));
+			text->push_back(AnsiFromUnicode(c));
 		afterHigh = c >= 0xD800 && c <= 0xDBFF;
 	}
 }
@@ -226,16 +218,6 @@ const char *Ordinal(unsigned id)
 }
 
 }  // namespace
-
-char AnsiFromWide(unsigned short c)
-{
-	if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-		return static_cast<char>(c);
-	for (unsigned i = 0; i < 32; i++)
-		if (Cp1252High[i] == c)
-			return static_cast<char>(0x80 + i);
-	return '?';
-}
 
 ResourceFile ProgramResourceFile()
 {

@@ -78,9 +78,6 @@ struct IconImage {
 	std::vector<unsigned char> ico;
 };
 
-// The character of Windows-1252 for a UTF-16 code unit, '?' where it has none.
-char AnsiFromWide(unsigned short c);
-
 bool ParseMenuTemplate(const unsigned char *data, size_t size, MenuItemData *menu);
 bool ParseAccelTable(const unsigned char *data, size_t size, std::vector<AccelEntry> *table);
 bool ParseDialogTemplate(const unsigned char *data, size_t size, DialogTemplate *dialog);

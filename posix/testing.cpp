@@ -265,8 +265,10 @@ std::vector<PaintedText> PaintedTexts(HWND window)
 	HWND w = WindowFromHandle(window);
 
 	if (w)
-		for (const TextRun &run : w->lastRuns)
+		for (size_t i = w->lastPaint; i < w->runs.size(); i++) {
+			const TextRun &run = w->runs[i];
 			texts.push_back(PaintedText { run.text, run.x, run.y, run.font == GetStockObject(SYSTEM_FIXED_FONT) });
+		}
 	return texts;
 }
 
@@ -274,4 +276,172 @@ bool OwnerEnabled(HWND window)
 {
 	HWND w = WindowFromHandle(window);
 	return w && w->enabled;
+}
+
+static GtkWidget *TopLevel(HWND window)
+{
+	HWND w = WindowFromHandle(window);
+	MessageBoxRecord *box = CurrentMessageBox();
+
+	return w ? w->top : box ? box->widget : nullptr;
+}
+
+// A frame that draws whatever waits to be drawn, and nothing else. Only GLib
+// runs meanwhile: the program's queue waits.
+static void WaitForFrame(GtkWidget *widget)
+{
+	bool drawn = false;
+	GdkFrameClock *clock = gtk_widget_get_frame_clock(widget);
+	gint64 deadline = g_get_monotonic_time() + 2000000;
+
+	if (!clock)
+		return;
+	gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool *d) { *d = true; }), &drawn);
+	gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+	while (!drawn && g_get_monotonic_time() < deadline)
+		WaitForEvents(true);
+	g_signal_handler_disconnect(clock, id);
+	gdk_display_sync(gdk_display_get_default());
+}
+
+ScreenPixels ClientAreaPixels(HWND window)
+{
+	HWND w = WindowFromHandle(window);
+	ScreenPixels pixels;
+
+	if (!w || !w->area || !gtk_widget_get_window(w->area))
+		return pixels;
+	WaitForFrame(w->area);
+	GdkWindow *area = gtk_widget_get_window(w->area);
+	GdkPixbuf *shot = gdk_pixbuf_get_from_window(area, 0, 0, gdk_window_get_width(area), gdk_window_get_height(area));
+	if (!shot)
+		return pixels;
+	pixels.width = gdk_pixbuf_get_width(shot);
+	pixels.height = gdk_pixbuf_get_height(shot);
+	pixels.scale = gdk_window_get_scale_factor(area);
+	int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+	const guchar *data = gdk_pixbuf_read_pixels(shot);
+	for (int y = 0; y < pixels.height; y++)
+		for (int x = 0; x < pixels.width; x++)
+			pixels.rgb.insert(pixels.rgb.end(), data + y * stride + x * channels, data + y * stride + x * channels + 3);
+	g_object_unref(shot);
+	return pixels;
+}
+
+bool SaveScreenshot(HWND window, const char *name)
+{
+	GtkWidget *top = TopLevel(window);
+	const char *dir = g_getenv("SHOTS");
+
+	if (!dir)
+		return true;
+	std::string path = std::string(dir) + "/" + name + ".png";
+	g_mkdir_with_parents(dir, 0755);
+	if (!top || !gtk_widget_get_window(top))
+		return false;
+	WaitForFrame(top);
+	GdkWindow *shown = gtk_widget_get_window(top);
+	GdkPixbuf *shot = gdk_pixbuf_get_from_window(shown, 0, 0, gdk_window_get_width(shown), gdk_window_get_height(shown));
+	bool saved = shot && gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+	if (shot)
+		g_object_unref(shot);
+	return saved;
+}
+
+// A widget's rectangle in its top-level's coordinates.
+static GdkRectangle Placed(GtkWidget *widget, GtkWidget *top)
+{
+	GdkRectangle r = { 0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget) };
+	gtk_widget_translate_coordinates(widget, top, 0, 0, &r.x, &r.y);
+	return r;
+}
+
+// Where a label's text is, by its layout's logical extents.
+static GdkRectangle LabelText(GtkWidget *label, GtkWidget *top)
+{
+	GdkRectangle text, at = Placed(label, top), allocation;
+	PangoRectangle logical;
+	int x, y;
+
+	gtk_widget_get_allocation(label, &allocation);
+	gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
+	pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(label)), nullptr, &logical);
+	text.x = at.x + x - allocation.x + logical.x;
+	text.y = at.y + y - allocation.y + logical.y;
+	text.width = logical.width;
+	text.height = logical.height;
+	return text;
+}
+
+static bool Inside(const GdkRectangle &inner, const GdkRectangle &outer)
+{
+	return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+	       inner.y + inner.height <= outer.y + outer.height;
+}
+
+static void CollectShown(GtkWidget *widget, std::vector<GtkWidget *> *shown)
+{
+	if (!gtk_widget_get_mapped(widget))
+		return;
+	shown->push_back(widget);
+	if (GTK_IS_CONTAINER(widget))
+		gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget *child, gpointer list) {
+			CollectShown(child, (std::vector<GtkWidget *> *)list);
+		}, shown);
+}
+
+static std::string Described(GtkWidget *widget)
+{
+	const char *text = GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget))
+			 : GTK_IS_BUTTON(widget) ? gtk_button_get_label(GTK_BUTTON(widget))
+			 : GTK_IS_ENTRY(widget) ? "an edit field" : nullptr;
+	return std::string(G_OBJECT_TYPE_NAME(widget)) + " \"" + (text ? text : "") + "\"";
+}
+
+static std::string Rect(const GdkRectangle &r)
+{
+	return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," + std::to_string(r.y);
+}
+
+std::vector<std::string> TextOverflows(HWND window)
+{
+	GtkWidget *top = TopLevel(window);
+	HWND dialog = WindowFromHandle(window);
+	std::vector<std::string> found;
+	std::vector<GtkWidget *> shown;
+
+	if (!top)
+		return { "no such window" };
+	WaitForFrame(top);
+	CollectShown(top, &shown);
+	// A dialog's text stays within its template; a box's within the box.
+	GdkRectangle frame = Placed(top, top);
+	if (dialog && dialog->fixed) {
+		frame = Placed(dialog->fixed, top);
+		gtk_widget_get_size_request(dialog->fixed, &frame.width, &frame.height);
+	}
+	for (GtkWidget *widget : shown) {
+		bool control = GTK_IS_BUTTON(widget) || GTK_IS_ENTRY(widget);
+		int width, height;
+		gtk_widget_get_size_request(widget, &width, &height);
+		if (dialog && gtk_widget_get_parent(widget) == dialog->fixed &&
+		    (gtk_widget_get_allocated_width(widget) > width || gtk_widget_get_allocated_height(widget) > height))
+			found.push_back(Described(widget) + " needs " + Rect(Placed(widget, top)) + ", its template gives " +
+					std::to_string(width) + "x" + std::to_string(height));
+		if (!GTK_IS_LABEL(widget) || control)
+			continue;
+		GdkRectangle text = LabelText(widget, top);
+		if (pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(widget))))
+			found.push_back(Described(widget) + " is cut short");
+		if (gtk_widget_is_ancestor(widget, dialog && dialog->fixed ? dialog->fixed : top) && !Inside(text, frame))
+			found.push_back(Described(widget) + " text " + Rect(text) + " leaves its frame " + Rect(frame));
+		for (GtkWidget *other : shown) {
+			GdkRectangle place = Placed(other, top), overlap;
+			if ((GTK_IS_BUTTON(other) || GTK_IS_ENTRY(other)) && !gtk_widget_is_ancestor(widget, other) &&
+			    gdk_rectangle_intersect(&text, &place, &overlap))
+				found.push_back(Described(widget) + " text " + Rect(text) + " runs onto " + Described(other) +
+						" " + Rect(place));
+		}
+	}
+	return found;
 }

@@ -62,4 +62,19 @@ void AnswerMessageBox(void);
 std::vector<PaintedText> PaintedTexts(HWND window);
 bool OwnerEnabled(HWND window);
 
+// A window's client area as the screen shows it, in device pixels.
+struct ScreenPixels {
+	int width = 0, height = 0, scale = 1;
+	std::vector<unsigned char> rgb;	// 3 bytes a pixel, row after row
+};
+ScreenPixels ClientAreaPixels(HWND window);
+
+// A window or dialog, or with null the open message box, once GTK has drawn
+// it: saved as NAME.png in the directory that $SHOTS names (true when there
+// is none), and the texts in it that do not fit, one line each (a control
+// that its text made larger than its template, text outside the dialog's
+// template or the box, on another control, or cut short).
+bool SaveScreenshot(HWND window, const char *name);
+std::vector<std::string> TextOverflows(HWND window);
+
 #endif

@@ -97,7 +97,6 @@ BOOL DestroyWindow(HWND window)
 	SendMessageA(w, WM_DESTROY, 0, 0);
 	DropMessagesFor(w);
 	DestroyTopLevel(w);
-	DropBackBuffer(w);
 	for (HWND control : w->controls) {
 		windows.erase(std::find(windows.begin(), windows.end(), control));
 		delete control;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "windows.h"
+#include "codepage.h"
 
 enum ControlKind { CONTROL_NONE, CONTROL_STATIC, CONTROL_EDIT, CONTROL_BUTTON, CONTROL_RADIO };
 
@@ -16,6 +17,11 @@ struct TextRun {
 	std::string text;	// the bytes as given, Windows-1252
 	int x, y;
 	HFONT font;
+
+	bool operator==(const TextRun &o) const
+	{
+		return x == o.x && y == o.y && font == o.font && text == o.text;
+	}
 };
 
 struct HWND__ {
@@ -34,13 +40,15 @@ struct HWND__ {
 	GtkWidget *area = nullptr;	// client area of a main window
 	GtkWidget *fixed = nullptr;	// a dialog's control container
 
-	// Painting.
-	cairo_surface_t *buffer = nullptr;	// back buffer of the client area
+	// Painting: the record of what was painted since the client area was
+	// last erased (the last WM_PAINT's runs are those from lastPaint on),
+	// and the record as EndPaint handed it to the draw handler.
 	bool needsPaint = false;
 	bool needsErase = false;
 	bool painting = false;
-	bool showRequested = false;	// EndPaint asked GTK to show the buffer
-	std::vector<TextRun> runs, lastRuns;
+	bool showRequested = false;	// EndPaint asked GTK to draw what changed
+	std::vector<TextRun> runs, shown;
+	size_t lastPaint = 0;
 
 	// Dialogs.
 	DLGPROC dlgProc = nullptr;
@@ -80,8 +88,7 @@ int ClientHeight(HWND window);
 
 // Painting, for the glue.
 void InvalidateAll(HWND window);
-void ShowBackBuffer(HWND window, cairo_t *cr);
-void DropBackBuffer(HWND window);
+void DrawPainting(HWND window, cairo_t *cr);
 void DialogBaseUnits(int *x, int *y);
 
 // Dialogs, for the queue.
@@ -114,11 +121,5 @@ void TakeKeyboardWhenMapped(GtkWidget *top);
 void ListenAsInstance(HWND window);
 HWND FindRemoteWindow(const char *className);
 BOOL RemoteRequest(HWND window, const char *request);
-
-// Text conversions between the ANSI code page and UTF-8.
-std::string Utf8FromAnsi(const char *text, int count);
-std::string Utf8FromAnsiVisible(const char *text, int count);	// every byte one visible glyph
-std::string AnsiFromUtf8(const char *utf8);
-std::string GtkMnemonic(const std::string &ansi);
 
 #endif

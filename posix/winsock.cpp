@@ -29,6 +29,7 @@ struct Socket {
 	bool writeWanted = false;	// FD_WRITE is due as soon as the socket is writable
 	guint watch = 0;
 	int watching = 0;		// the GIOCondition of the watch
+	bool nonBlocking = false;	// once selected, a socket stays non-blocking
 };
 
 thread_local int lastError;
@@ -223,8 +224,9 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events)
 
 	if (!k)
 		return SOCKET_ERROR;
-	if (Result(unixsock::SetNonBlocking((int)s)) == SOCKET_ERROR)
+	if (!k->nonBlocking && Result(unixsock::SetNonBlocking((int)s)) == SOCKET_ERROR)
 		return SOCKET_ERROR;
+	k->nonBlocking = true;
 	k->window = window;
 	k->message = message;
 	k->events = events;

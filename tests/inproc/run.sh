@@ -2,6 +2,7 @@
 # Runs one in-process test program (and any GoogleTest arguments) inside the
 # tool's side of a private test network, on an Xvfb display of its own.
 #   run.sh TEST_PROGRAM [--gtest_filter=...]
+# XVFB_SCREEN sets the screen's size, for a window at twice the scale.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$ROOT/tests/lib/skip.sh"
@@ -17,7 +18,7 @@ testnet_up
 
 # Started outside the namespace: the display is reached over its socket file.
 fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
 XVFB_PID=$!
 testnet_on_exit "kill $XVFB_PID 2>/dev/null; rm -f '$fd_file'"
 for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done

@@ -844,6 +844,89 @@ TEST(KelvoryConfigure, TextOutsideWindows1252ReadsAsQuestionMarks)
 }
 
 // For the lead's note: the cost of waiting with nothing to do.
+// Ctest runs these at 1x, at GDK_DPI_SCALE=1.5 (the desktop's large text)
+// and at GDK_SCALE=2 (a HiDPI screen).
+TEST(KelvoryDisplay, TextFitsEveryDialogAndBox)
+{
+	static const struct {
+		const char *name;
+		std::function<void()> open;
+	} cases[] = {
+		{ "kelvory-about", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0); } },
+		{ "kelvory-configure", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0); } },
+		{ "kelvory-display-changed", [] { g_signal_emit_by_name(gdk_screen_get_default(), "monitors-changed"); } },
+		{ "kelvory-error", [] {
+			WSASetLastError(WSAEADDRINUSE);
+			ReportSocketError(mainWindow, "BOOTP socket busy.  Please shut down your BOOTP/DHCP server.");
+		} },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		int shown = 0;
+		std::vector<std::string> overflows;
+		WhenModalIdle([&](HWND dialog) {
+			if (shown++ == 0) {
+				overflows = TextOverflows(dialog);
+				EXPECT_TRUE(SaveScreenshot(dialog, c.name)) << c.name;
+			}
+			if (dialog)
+				EndDialog(dialog, IDCANCEL);
+			else
+				AnswerMessageBox();
+		});
+		c.open();
+		Pump();
+		WhenModalIdle(nullptr);
+		EXPECT_EQ(shown, 1) << c.name;
+		EXPECT_EQ(Joined(overflows), "") << c.name;
+	}
+	EXPECT_TRUE(SaveScreenshot(mainWindow, "kelvory-log"));
+}
+
+// GTK draws what the window procedure painted, at the screen's scale: ink
+// on the log's lines and nowhere else, with edges as sharp as the device's
+// pixels allow. Sharp text has about 0.55 of its ink in grey edge pixels at
+// 1x and 0.33 at 2x; a 1x drawing scaled up to 2x has 0.88.
+TEST(KelvoryDisplay, LogShowsWhatWasPaintedSharpAtTheScreensScale)
+{
+	Pump();
+	std::vector<PaintedText> runs = PaintedTexts(mainWindow);
+	ScreenPixels pixels = ClientAreaPixels(mainWindow);
+	TEXTMETRICA tm;
+	HDC dc = GetDC(mainWindow);
+	GetTextMetricsA(dc, &tm);
+	ReleaseDC(mainWindow, dc);
+	ASSERT_FALSE(runs.empty());
+	ASSERT_GT(pixels.width, 0);
+	const int s = pixels.scale, pitch = std::max(20, (int)tm.tmHeight);
+	int ink = 0, grey = 0, stray = 0;
+	std::vector<int> inkOnLine(runs.size(), 0);
+	for (int y = 0; y < pixels.height; y++)
+		for (int x = 0; x < pixels.width; x++) {
+			const unsigned char *p = &pixels.rgb[3 * (y * pixels.width + x)];
+			int luma = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+			if (luma >= 250)
+				continue;
+			ink++;
+			grey += luma > 50;
+			size_t line = 0;
+			while (line < runs.size() && !(y >= runs[line].y * s && y < (runs[line].y + pitch) * s && x >= runs[line].x * s))
+				line++;
+			if (line < runs.size())
+				inkOnLine[line]++;
+			else
+				stray++;
+		}
+	for (size_t i = 0; i < runs.size(); i++)
+		EXPECT_GT(inkOnLine[i], 0) << "line " << i << " \"" << runs[i].text << "\" does not show";
+	EXPECT_EQ(stray, 0) << "ink where nothing was painted";
+	ASSERT_GT(ink, 0);
+	double share = (double)grey / ink;
+	printf("scale %d: %.2f of the ink in grey edge pixels\n", s, share);
+	EXPECT_LT(share, s >= 2 ? 0.6 : 0.75) << "at scale " << s;
+}
+
 TEST(KelvoryIdle, CpuTimeOverTenSeconds)
 {
 	Pump();

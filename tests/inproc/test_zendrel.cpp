@@ -256,6 +256,98 @@ TEST(ZendrelView, CellIsTheFixedFontsCharacterCell)
 	EXPECT_EQ(outputView.lineHeight, tm.tmHeight);
 }
 
+// Ctest runs these at 1x, at GDK_DPI_SCALE=1.5 (the desktop's large text)
+// and at GDK_SCALE=2 (a HiDPI screen). The two editing dialogs run their
+// command when they close, which the test's device takes and closes.
+TEST(ZendrelDisplay, TextFitsEveryDialogAndBox)
+{
+	static const struct {
+		const char *name;
+		std::function<void()> open;
+		bool command;
+	} cases[] = {
+		{ "zendrel-about", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0); }, false },
+		{ "zendrel-address", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_EDIT_ADDRESS, 0); }, true },
+		{ "zendrel-line", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_ENTER_LINE, 0); }, true },
+		{ "zendrel-display-changed", [] { g_signal_emit_by_name(gdk_screen_get_default(), "monitors-changed"); }, false },
+		{ "zendrel-error", [] {
+			WSASetLastError(WSAECONNREFUSED);
+			ReportSocketError(mainWindow, "Unable to open socket");
+		}, false },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		int shown = 0;
+		std::string overflows;
+		WhenModalIdle([&](HWND dialog) {
+			if (shown++ == 0) {
+				for (const std::string &o : TextOverflows(dialog))
+					overflows += "[" + o + "]";
+				EXPECT_TRUE(SaveScreenshot(dialog, c.name)) << c.name;
+			}
+			if (dialog)
+				EndDialog(dialog, IDCANCEL);
+			else
+				AnswerMessageBox();
+		});
+		Peer peer;
+		c.open();
+		if (c.command) {
+			EXPECT_TRUE(peer.Serve(1)) << c.name << ": no request came";
+			peer.Close();
+			PumpFor([] { return commandExchange.deviceSocket == INVALID_SOCKET; });
+		}
+		Pump();
+		WhenModalIdle(nullptr);
+		EXPECT_EQ(shown, 1) << c.name;
+		EXPECT_EQ(overflows, "") << c.name;
+	}
+	Answer("Quorlan(R) V2.001\r\nbuilt for the test\r\n");
+	EXPECT_TRUE(SaveScreenshot(mainWindow, "zendrel-ver"));
+}
+
+// The output view's cell grows with the desktop's font size: a 10-point
+// monospace font at the screen's resolution, one cell per byte.
+TEST(ZendrelDisplay, CellFollowsTheScreensFontResolution)
+{
+	double em = 10 * gdk_screen_get_resolution(gdk_screen_get_default()) / 72;
+	TEXTMETRICA tm;
+	HDC dc = GetDC(mainWindow);
+
+	SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+	ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+	ReleaseDC(mainWindow, dc);
+	EXPECT_EQ(tm.tmMaxCharWidth, tm.tmAveCharWidth) << "the widest glyph is wider than the cell";
+	EXPECT_GE(outputView.lineHeight, em);
+	EXPECT_LT(outputView.lineHeight, 1.6 * em);
+	EXPECT_GT(outputView.charWidth, 0.5 * em);
+	EXPECT_LT(outputView.charWidth, 0.7 * em);
+}
+
+// What shows is what the last WM_PAINT drew: after a long answer, a short
+// one leaves ink in its own cells and nowhere else.
+TEST(ZendrelDisplay, ViewShowsTheLastAnswerAlone)
+{
+	Answer(Lines(1000));
+	Answer("ok");
+	ScreenPixels pixels = ClientAreaPixels(mainWindow);
+	ASSERT_GT(pixels.width, 0);
+	const int s = pixels.scale;
+	int inCells = 0, outside = 0;
+	for (int y = 0; y < pixels.height; y++)
+		for (int x = 0; x < pixels.width; x++) {
+			const unsigned char *p = &pixels.rgb[3 * (y * pixels.width + x)];
+			if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+				continue;
+			bool cell = x >= OUTPUT_MARGIN * s && x < (OUTPUT_MARGIN + 2 * outputView.charWidth) * s &&
+				    y >= OUTPUT_MARGIN * s && y < (OUTPUT_MARGIN + outputView.lineHeight) * s;
+			(cell ? inCells : outside)++;
+		}
+	EXPECT_GT(inCells, 0) << "\"ok\" does not show";
+	EXPECT_EQ(outside, 0) << "ink outside the answer's cells";
+}
+
 // The close is reported while the answer's last bytes are unread: with the
 // socket's own notifications off, the test's FD_CLOSE is the only one.
 TEST(ZendrelExchange, CloseReadsWhatIsLeftThenDrawsIt)

@@ -27,6 +27,8 @@ TEST(Codepage, RoundTrips)
 		{ "line 0", "line 0" },
 		{ "\x80 \x9f \xe9", "\u20ac \u0178 \u00e9" },
 		{ "caf\xe9", "caf\u00e9" },
+		// the bytes Windows-1252 leaves unassigned, as Windows converts them
+		{ "\x81\x8d\x8f\x90\x9d", "\u0081\u008d\u008f\u0090\u009d" },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(c.utf8, Utf8FromAnsi(c.ansi, -1)) << c.ansi;

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "codepage.h"
 #include "resource.h"
 
 extern const unsigned char KelvoryResources[];
@@ -351,7 +352,7 @@ TEST(Resource, TextsInWindows1252)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.wide);
-		EXPECT_EQ(static_cast<unsigned char>(AnsiFromWide(c.wide)), c.ansi);
+		EXPECT_EQ(static_cast<unsigned char>(AnsiFromUnicode(c.wide)), c.ansi);
 	}
 }
 
