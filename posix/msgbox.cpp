@@ -34,6 +34,30 @@ static HWND OwnerWindow(HWND owner)
 	return w && w->kind != CONTROL_NONE ? w->owner : w;
 }
 
+// The top-level window with the keyboard, held until the box has gone.
+static GtkWidget *ActiveWindow(void)
+{
+	GList *tops = gtk_window_list_toplevels();
+	GtkWidget *active = nullptr;
+
+	for (GList *t = tops; t; t = t->next)
+		if (gtk_window_is_active(GTK_WINDOW(t->data)))
+			active = GTK_WIDGET(g_object_ref(t->data));
+	g_list_free(tops);
+	return active;
+}
+
+// As Windows activates the window that was active before the box, owner or
+// not: without a window manager nobody else hands the keyboard back.
+static void GiveKeyboardBack(GtkWidget *active)
+{
+	if (!active)
+		return;
+	if (gtk_widget_get_visible(active))
+		gtk_window_present(GTK_WINDOW(active));
+	g_object_unref(active);
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
 	HWND o = OwnerWindow(owner);
@@ -62,12 +86,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	bool wasEnabled = o && o->enabled;
 	if (o)
 		o->enabled = false;
+	GtkWidget *active = ActiveWindow();
 	openBoxes.push_back(&box);
 	gtk_widget_show(box.widget);
 	gtk_window_present(GTK_WINDOW(box.widget));
 	RunModalLoop(nullptr, [&box] { return box.done; });
 	openBoxes.pop_back();
 	gtk_widget_destroy(box.widget);
+	GiveKeyboardBack(active);
 	if (WindowFromHandle(o))
 		o->enabled = wasEnabled;
 	return IDOK;
