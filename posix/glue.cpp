@@ -165,6 +165,7 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
 
 	w->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	SeparateInput(w->top);
 	gtk_window_set_title(GTK_WINDOW(w->top), Utf8FromAnsi(w->text.c_str(), -1).c_str());
 	if (width != CW_USEDEFAULT)
 		gtk_window_set_default_size(GTK_WINDOW(w->top), width, height);
@@ -185,15 +186,48 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	InvalidateAll(w);
 }
 
+// Each top-level window has a window group of its own: GTK's grabs, its
+// way of making a window modal, then hold back the input of that one alone.
+// After any transient parent is set, which puts a window in its parent's group.
+void SeparateInput(GtkWidget *top)
+{
+	GtkWindowGroup *group = gtk_window_group_new();
+
+	gtk_window_group_add_window(group, GTK_WINDOW(top));
+	g_object_unref(group);
+}
+
+// A disabled window takes no keys or clicks and cannot be closed, and looks
+// the same, as on Windows: a stand-in that is never shown holds the grab of
+// the window's group, so GTK hands the window's input to the stand-in and
+// ignores its close button. Every other window goes on, its dialogs too.
+void SetEnabled(HWND w, bool enabled)
+{
+	w->enabled = enabled;
+	if (!w->top)
+		return;
+	if (!w->standIn) {
+		w->standIn = gtk_window_new(GTK_WINDOW_POPUP);
+		gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(w->top)), GTK_WINDOW(w->standIn));
+		gtk_widget_realize(w->standIn);	// GTK delivers only to a realized window
+	}
+	if (enabled)
+		gtk_grab_remove(w->standIn);
+	else
+		gtk_grab_add(w->standIn);
+}
+
 void DestroyTopLevel(HWND w)
 {
+	if (w->standIn)
+		gtk_widget_destroy(w->standIn);
 	if (w->top) {
 		g_signal_handlers_disconnect_by_data(w->top, w);
 		if (w->area)
 			g_signal_handlers_disconnect_by_data(w->area, w);
 		gtk_widget_destroy(w->top);
 	}
-	w->top = w->area = w->fixed = nullptr;
+	w->top = w->area = w->fixed = w->standIn = nullptr;
 }
 
 int ClientWidth(HWND w)

@@ -69,7 +69,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
 
 	box.widget = gtk_dialog_new_with_buttons(Utf8FromAnsi(box.caption.c_str(), -1).c_str(), parent,
-						 GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+						 parent ? GTK_DIALOG_MODAL : (GtkDialogFlags)0, "OK", GTK_RESPONSE_OK, nullptr);
+	SeparateInput(box.widget);
 	gtk_window_set_resizable(GTK_WINDOW(box.widget), FALSE);
 	SetCaption(box.widget, box.caption, true);
 	GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -85,7 +86,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	TakeKeyboardWhenMapped(box.widget);
 	bool wasEnabled = o && o->enabled;
 	if (o)
-		o->enabled = false;
+		SetEnabled(o, false);
 	GtkWidget *active = ActiveWindow();
 	openBoxes.push_back(&box);
 	gtk_widget_show(box.widget);
@@ -95,7 +96,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	gtk_widget_destroy(box.widget);
 	GiveKeyboardBack(active);
 	if (WindowFromHandle(o))
-		o->enabled = wasEnabled;
+		SetEnabled(o, wasEnabled);
 	return IDOK;
 }
 

@@ -643,6 +643,52 @@ static void RunConfigure(const std::vector<std::function<bool(HWND)>> &steps, co
 	EXPECT_FALSE(overran) << what << ": stopped at step " << next << " of " << steps.size();
 }
 
+// A box disables its owner alone, as on Windows: with CONFIGURE open, a box
+// of the main window or one without an owner leaves the dialog taking keys;
+// a box of the dialog itself holds them back.
+TEST(KelvoryConfigure, BoxDisablesItsOwnerAlone)
+{
+	enum Owner { MAIN_WINDOW, NO_OWNER, THE_DIALOG };
+	static const struct {
+		const char *name;
+		Owner owner;
+		bool dialogTakesKeys;
+	} cases[] = {
+		{ "a box of the main window", MAIN_WINDOW, true },
+		{ "a box without an owner", NO_OWNER, true },
+		{ "a box of the dialog", THE_DIALOG, false },
+	};
+
+	for (const auto &c : cases) {
+		HWND configure = nullptr;
+		std::string typed;
+		bool mainEnabled = true, dialogEnabled = !c.dialogTakesKeys;
+		WhenModalIdle([&](HWND dialog) {
+			if (dialog && !configure) {
+				configure = dialog;
+				HWND owner = c.owner == MAIN_WINDOW ? mainWindow : c.owner == THE_DIALOG ? dialog : nullptr;
+				MessageBoxA(owner, "Socket error", "Error", MB_OK | MB_ICONERROR);
+			} else if (dialog) {
+				EndDialog(dialog, IDCANCEL);
+			} else {
+				TypeText(configure, "0a");
+				typed = ControlText(configure, IDC_ETHERNET_ADDRESS);
+				mainEnabled = OwnerEnabled(mainWindow);
+				dialogEnabled = OwnerEnabled(configure);
+				AnswerMessageBox();
+			}
+		});
+		Pump();
+		PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0);
+		Pump();
+		WhenModalIdle(nullptr);
+		ASSERT_NE(configure, nullptr) << c.name;
+		EXPECT_EQ(typed.find("0a") != std::string::npos, c.dialogTakesKeys) << c.name << ": the field shows \"" << typed << "\"";
+		EXPECT_EQ(dialogEnabled, c.dialogTakesKeys) << c.name;
+		EXPECT_FALSE(mainEnabled) << c.name << ": the main window came free under CONFIGURE";
+	}
+}
+
 // Waits for the keyboard: a dialog is focused once the X server says so.
 static bool FocusArrived(HWND dialog)
 {
