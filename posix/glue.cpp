@@ -160,6 +160,25 @@ void ConnectInput(HWND window, GtkWidget *top)
 	g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
 }
 
+// CreateWindowExA's size is the outer one: once shown, a main window gives
+// up to the window manager's frame and caption what they take of it.
+static gboolean FitInFrame(GtkWidget *top, GdkEvent *, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+	GdkRectangle outer;
+	int width, height;
+
+	g_signal_handlers_disconnect_by_func(top, (gpointer)FitInFrame, data);
+	if (!w)
+		return FALSE;
+	gdk_window_get_frame_extents(gtk_widget_get_window(top), &outer);
+	gtk_window_get_size(GTK_WINDOW(top), &width, &height);
+	if (outer.width > width || outer.height > height)
+		gtk_window_resize(GTK_WINDOW(top), w->requestedWidth - (outer.width - width),
+				  w->requestedHeight - (outer.height - height));
+	return FALSE;
+}
+
 void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *menuName)
 {
 	GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -183,6 +202,7 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
 	g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnResize), w);
 	ConnectInput(w, w->top);
+	g_signal_connect(w->top, "map-event", G_CALLBACK(FitInFrame), w);
 	InvalidateAll(w);
 }
 
@@ -279,6 +299,9 @@ void StartGlue(void)
 		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"
 		".win32-dialog radiobutton { padding: 0; }"
 		".win32-caption { min-height: 0; padding: 0 2px 0 6px; }"
+		// Without a compositor GTK frames a dialog with a band for resizing
+		// that lies outside where the dialog is put; a dialog is not resized.
+		"window.solid-csd decoration { padding: 0; border-width: 0; margin: 0; box-shadow: none; }"
 		".win32-caption button.titlebutton { min-height: 0; min-width: 0; padding: 2px; }", -1, nullptr);
 	gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
 						  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -486,7 +486,17 @@ TEST(KelvoryDialogs, DisplayChangeShowsItsBoxWithTheProgramName)
 	EXPECT_FALSE(recorder.boxes[0].errorIcon);
 }
 
-TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
+static std::string Text(const RECT &r)
+{
+	return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+	       std::to_string(r.bottom - r.top);
+}
+
+// The rectangles are the outer ones as the X server has them, frame and
+// caption included, with a window manager (inproc_kelvory_wm) and without;
+// GetWindowRect tells the same, and the main window is as large outside as
+// CreateWindowExA asked.
+TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 {
 	static const struct {
 		const char *name;
@@ -500,35 +510,41 @@ TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 
 	ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, sizeof work, &work, 0));
 	for (const auto &c : cases) {
-		RECT main, about = { -1, -1, -1, -1 };
+		RECT main, told, about = { -1, -1, -1, -1 }, aboutTold = about;
 		std::string caption;
 		SetWindowPos(mainWindow, NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+		bool moved = PumpFor([&] { return RectOnScreen(mainWindow, &main) && main.left == c.x && main.top == c.y; }, 3000);
 		Pump();
-		ASSERT_TRUE(GetWindowRect(mainWindow, &main));
-		ASSERT_EQ(main.left, c.x) << c.name << ": the main window did not move";
-		ASSERT_EQ(main.top, c.y) << c.name << ": the main window did not move";
+		ASSERT_TRUE(moved) << c.name << ": the main window did not move: " << Text(main);
+		ASSERT_TRUE(RectOnScreen(mainWindow, &main)) << c.name;
+		ASSERT_TRUE(GetWindowRect(mainWindow, &told));
+		EXPECT_EQ(Text(told), Text(main)) << c.name << ": GetWindowRect of the main window";
+		EXPECT_EQ(main.right - main.left, 450) << c.name << ": the main window's outer width";
+		EXPECT_EQ(main.bottom - main.top, 144) << c.name << ": the main window's outer height";
+		gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
 		WhenModalIdle([&](HWND dialog) {
 			if (!dialog) {
 				AnswerMessageBox();
 				return;
 			}
 			caption = DialogCaption(dialog);
-			GetWindowRect(dialog, &about);
+			if (!RectOnScreen(dialog, &about) && g_get_monotonic_time() < deadline)
+				return;	// not shown yet
+			GetWindowRect(dialog, &aboutTold);
 			ClickControl(dialog, IDOK);
 		});
 		PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
 		Pump();
 		WhenModalIdle(nullptr);
 		ASSERT_EQ(caption, "About Kelvory") << c.name;
+		EXPECT_EQ(Text(aboutTold), Text(about)) << c.name << ": GetWindowRect of the About box";
 		int width = about.right - about.left, height = about.bottom - about.top;
 		int x = main.left + (main.right - main.left - width) / 2;
 		int y = main.top + (main.bottom - main.top - height) / 2;
 		x = x < work.left ? work.left : x + width > work.right ? work.right - width : x;
 		y = y < work.top ? work.top : y + height > work.bottom ? work.bottom - height : y;
-		EXPECT_EQ(about.left, x) << c.name << ": main " << main.left << "," << main.top << " size "
-					 << width << "x" << height;
-		EXPECT_EQ(about.top, y) << c.name << ": main " << main.left << "," << main.top << " size "
-					<< width << "x" << height;
+		EXPECT_EQ(about.left, x) << c.name << ": main " << Text(main) << ", About " << Text(about);
+		EXPECT_EQ(about.top, y) << c.name << ": main " << Text(main) << ", About " << Text(about);
 	}
 	SetWindowPos(mainWindow, NULL, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 	Pump();
