@@ -1,6 +1,7 @@
 // The GTK side of top-level windows: widgets are built here, and GTK's
 // signals become Win32 messages. Every handler only posts into the queue and
 // returns; window procedures run from the message loops alone.
+#include <gdk/gdkx.h>
 #include <map>
 #include "queue.h"
 #include "window.h"
@@ -160,6 +161,16 @@ void ConnectInput(HWND window, GtkWidget *top)
 	g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
 }
 
+// Only an X11 window manager tells a client its frame: a Wayland compositor
+// says nothing of where a window shows, and GDK's extents there are the
+// window's own, its shadows included.
+bool FrameReported(GtkWidget *top)
+{
+	GdkWindow *window = gtk_widget_get_window(top);
+
+	return gtk_widget_get_mapped(top) && window && GDK_IS_X11_WINDOW(window);
+}
+
 // CreateWindowExA's size is the outer one: once shown, a main window gives
 // up to the window manager's frame and caption what they take of it.
 static gboolean FitInFrame(GtkWidget *top, GdkEvent *, gpointer data)
@@ -169,7 +180,7 @@ static gboolean FitInFrame(GtkWidget *top, GdkEvent *, gpointer data)
 	int width, height;
 
 	g_signal_handlers_disconnect_by_func(top, (gpointer)FitInFrame, data);
-	if (!w)
+	if (!w || !FrameReported(top))
 		return FALSE;
 	gdk_window_get_frame_extents(gtk_widget_get_window(top), &outer);
 	gtk_window_get_size(GTK_WINDOW(top), &width, &height);

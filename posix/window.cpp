@@ -213,7 +213,8 @@ HWND GetFocus(void)
 // The outer rectangle, caption and frame included, as on Windows. A dialog
 // draws its own caption, and GTK places and sizes it without the margin it
 // keeps around for shadows and resizing. A main window, once shown, has the
-// frame that the window manager reports, and before that the size created.
+// frame that the window manager reports, or without one GTK's size; before
+// that, the size created.
 BOOL GetWindowRect(HWND window, RECT *rect)
 {
 	HWND w = WindowFromHandle(window);
@@ -228,8 +229,10 @@ BOOL GetWindowRect(HWND window, RECT *rect)
 		gtk_window_get_size(GTK_WINDOW(w->top), &r.width, &r.height);
 		gtk_widget_get_preferred_height(caption, nullptr, &captionHeight);
 		r.height += captionHeight;
-	} else if (gtk_widget_get_mapped(w->top)) {
+	} else if (FrameReported(w->top)) {
 		gdk_window_get_frame_extents(gtk_widget_get_window(w->top), &r);
+	} else if (gtk_widget_get_mapped(w->top)) {
+		gtk_window_get_size(GTK_WINDOW(w->top), &r.width, &r.height);
 	} else {
 		r.width = w->requestedWidth;
 		r.height = w->requestedHeight;

@@ -118,6 +118,7 @@ void StartGlue(void);
 void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox);
 void TakeKeyboardWhenMapped(GtkWidget *top);
 void SeparateInput(GtkWidget *top);
+bool FrameReported(GtkWidget *top);
 void SetEnabled(HWND window, bool enabled);
 
 // Single instance across processes.
