@@ -131,9 +131,11 @@ static HWND CreateDialogWindow(const DialogTemplate &t, HWND owner, DLGPROC proc
 	gtk_style_context_add_class(gtk_widget_get_style_context(d->top), "win32-dialog");
 	SetCaption(d->top, t.caption, (t.style & WS_SYSMENU) != 0);
 	gtk_window_set_resizable(GTK_WINDOW(d->top), FALSE);
-	gtk_window_set_modal(GTK_WINDOW(d->top), TRUE);
-	if (owner && owner->top)
+	if (owner && owner->top) {
 		gtk_window_set_transient_for(GTK_WINDOW(d->top), GTK_WINDOW(owner->top));
+		gtk_window_set_modal(GTK_WINDOW(d->top), TRUE);
+	}
+	SeparateInput(d->top);
 	d->fixed = gtk_fixed_new();
 	gtk_widget_set_size_request(d->fixed, px(t.cx), py(t.cy));
 	gtk_window_set_default_size(GTK_WINDOW(d->top), px(t.cx), py(t.cy));
@@ -255,14 +257,14 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
 	if (!d->dialogEnded && !gtk_widget_get_visible(d->top))
 		gtk_widget_show(d->top);
 	if (o)
-		o->enabled = false;
+		SetEnabled(o, false);
 	// The owner's destruction takes the dialog too and ends the loop; the
 	// record stays until here for the loop to read.
 	d->heldByLoop = true;
 	RunModalLoop(d, [d] { return d->dialogEnded || d->destroyed; });
 	INT_PTR result = d->dialogResult;
 	if (WindowFromHandle(o)) {
-		o->enabled = true;
+		SetEnabled(o, true);
 		if (o->top)
 			gtk_window_present(GTK_WINDOW(o->top));
 	}

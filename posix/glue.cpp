@@ -1,6 +1,7 @@
 // The GTK side of top-level windows: widgets are built here, and GTK's
 // signals become Win32 messages. Every handler only posts into the queue and
 // returns; window procedures run from the message loops alone.
+#include <gdk/gdkx.h>
 #include <map>
 #include "queue.h"
 #include "window.h"
@@ -160,11 +161,41 @@ void ConnectInput(HWND window, GtkWidget *top)
 	g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
 }
 
+// Only an X11 window manager tells a client its frame: a Wayland compositor
+// says nothing of where a window shows, and GDK's extents there are the
+// window's own, its shadows included.
+bool FrameReported(GtkWidget *top)
+{
+	GdkWindow *window = gtk_widget_get_window(top);
+
+	return gtk_widget_get_mapped(top) && window && GDK_IS_X11_WINDOW(window);
+}
+
+// CreateWindowExA's size is the outer one: once shown, a main window gives
+// up to the window manager's frame and caption what they take of it.
+static gboolean FitInFrame(GtkWidget *top, GdkEvent *, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+	GdkRectangle outer;
+	int width, height;
+
+	g_signal_handlers_disconnect_by_func(top, (gpointer)FitInFrame, data);
+	if (!w || !FrameReported(top))
+		return FALSE;
+	gdk_window_get_frame_extents(gtk_widget_get_window(top), &outer);
+	gtk_window_get_size(GTK_WINDOW(top), &width, &height);
+	if (outer.width > width || outer.height > height)
+		gtk_window_resize(GTK_WINDOW(top), w->requestedWidth - (outer.width - width),
+				  w->requestedHeight - (outer.height - height));
+	return FALSE;
+}
+
 void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *menuName)
 {
 	GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
 
 	w->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	SeparateInput(w->top);
 	gtk_window_set_title(GTK_WINDOW(w->top), Utf8FromAnsi(w->text.c_str(), -1).c_str());
 	if (width != CW_USEDEFAULT)
 		gtk_window_set_default_size(GTK_WINDOW(w->top), width, height);
@@ -182,18 +213,52 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
 	g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnResize), w);
 	ConnectInput(w, w->top);
+	g_signal_connect(w->top, "map-event", G_CALLBACK(FitInFrame), w);
 	InvalidateAll(w);
+}
+
+// Each top-level window has a window group of its own: GTK's grabs, its
+// way of making a window modal, then hold back the input of that one alone.
+// After any transient parent is set, which puts a window in its parent's group.
+void SeparateInput(GtkWidget *top)
+{
+	GtkWindowGroup *group = gtk_window_group_new();
+
+	gtk_window_group_add_window(group, GTK_WINDOW(top));
+	g_object_unref(group);
+}
+
+// A disabled window takes no keys or clicks and cannot be closed, and looks
+// the same, as on Windows: a stand-in that is never shown holds the grab of
+// the window's group, so GTK hands the window's input to the stand-in and
+// ignores its close button. Every other window goes on, its dialogs too.
+void SetEnabled(HWND w, bool enabled)
+{
+	w->enabled = enabled;
+	if (!w->top)
+		return;
+	if (!w->standIn) {
+		w->standIn = gtk_window_new(GTK_WINDOW_POPUP);
+		gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(w->top)), GTK_WINDOW(w->standIn));
+		gtk_widget_realize(w->standIn);	// GTK delivers only to a realized window
+	}
+	if (enabled)
+		gtk_grab_remove(w->standIn);
+	else
+		gtk_grab_add(w->standIn);
 }
 
 void DestroyTopLevel(HWND w)
 {
+	if (w->standIn)
+		gtk_widget_destroy(w->standIn);
 	if (w->top) {
 		g_signal_handlers_disconnect_by_data(w->top, w);
 		if (w->area)
 			g_signal_handlers_disconnect_by_data(w->area, w);
 		gtk_widget_destroy(w->top);
 	}
-	w->top = w->area = w->fixed = nullptr;
+	w->top = w->area = w->fixed = w->standIn = nullptr;
 }
 
 int ClientWidth(HWND w)
@@ -245,6 +310,9 @@ void StartGlue(void)
 		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"
 		".win32-dialog radiobutton { padding: 0; }"
 		".win32-caption { min-height: 0; padding: 0 2px 0 6px; }"
+		// Without a compositor GTK frames a dialog with a band for resizing
+		// that lies outside where the dialog is put; a dialog is not resized.
+		"window.solid-csd decoration { padding: 0; border-width: 0; margin: 0; box-shadow: none; }"
 		".win32-caption button.titlebutton { min-height: 0; min-width: 0; padding: 2px; }", -1, nullptr);
 	gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
 						  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

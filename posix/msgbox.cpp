@@ -34,6 +34,30 @@ static HWND OwnerWindow(HWND owner)
 	return w && w->kind != CONTROL_NONE ? w->owner : w;
 }
 
+// The top-level window with the keyboard, held until the box has gone.
+static GtkWidget *ActiveWindow(void)
+{
+	GList *tops = gtk_window_list_toplevels();
+	GtkWidget *active = nullptr;
+
+	for (GList *t = tops; t; t = t->next)
+		if (gtk_window_is_active(GTK_WINDOW(t->data)))
+			active = GTK_WIDGET(g_object_ref(t->data));
+	g_list_free(tops);
+	return active;
+}
+
+// As Windows activates the window that was active before the box, owner or
+// not: without a window manager nobody else hands the keyboard back.
+static void GiveKeyboardBack(GtkWidget *active)
+{
+	if (!active)
+		return;
+	if (gtk_widget_get_visible(active))
+		gtk_window_present(GTK_WINDOW(active));
+	g_object_unref(active);
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
 	HWND o = OwnerWindow(owner);
@@ -45,7 +69,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	GtkWindow *parent = o && o->top ? GTK_WINDOW(o->top) : nullptr;
 
 	box.widget = gtk_dialog_new_with_buttons(Utf8FromAnsi(box.caption.c_str(), -1).c_str(), parent,
-						 GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+						 parent ? GTK_DIALOG_MODAL : (GtkDialogFlags)0, "OK", GTK_RESPONSE_OK, nullptr);
+	SeparateInput(box.widget);
 	gtk_window_set_resizable(GTK_WINDOW(box.widget), FALSE);
 	SetCaption(box.widget, box.caption, true);
 	GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -61,15 +86,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	TakeKeyboardWhenMapped(box.widget);
 	bool wasEnabled = o && o->enabled;
 	if (o)
-		o->enabled = false;
+		SetEnabled(o, false);
+	GtkWidget *active = ActiveWindow();
 	openBoxes.push_back(&box);
 	gtk_widget_show(box.widget);
 	gtk_window_present(GTK_WINDOW(box.widget));
 	RunModalLoop(nullptr, [&box] { return box.done; });
 	openBoxes.pop_back();
 	gtk_widget_destroy(box.widget);
+	GiveKeyboardBack(active);
 	if (WindowFromHandle(o))
-		o->enabled = wasEnabled;
+		SetEnabled(o, wasEnabled);
 	return IDOK;
 }
 

@@ -1,5 +1,6 @@
 // The test-driving interface: linked into tests only.
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include "queue.h"
 #include "testing.h"
@@ -444,4 +445,47 @@ std::vector<std::string> TextOverflows(HWND window)
 		}
 	}
 	return found;
+}
+
+bool RectOnScreen(HWND window, RECT *rect)
+{
+	HWND w = WindowFromHandle(window);
+	GdkDisplay *display = gdk_display_get_default();
+
+	if (!w || !w->top || !gtk_widget_get_mapped(w->top) || !GDK_IS_X11_DISPLAY(display))
+		return false;
+	Display *x = GDK_DISPLAY_XDISPLAY(display);
+	Window outer = GDK_WINDOW_XID(gtk_widget_get_window(w->top)), root, parent, *children;
+	unsigned count, width, height, border, depth;
+	int left, top;
+	for (;;) {
+		if (!XQueryTree(x, outer, &root, &parent, &children, &count))
+			return false;
+		if (children)
+			XFree(children);
+		if (parent == root)
+			break;
+		outer = parent;
+	}
+	XWindowAttributes shown;
+	if (!XGetWindowAttributes(x, outer, &shown) || shown.map_state != IsViewable)
+		return false;	// the window manager has yet to frame and show it
+	if (!XGetGeometry(x, outer, &root, &left, &top, &width, &height, &border, &depth))
+		return false;
+	int s = gdk_window_get_scale_factor(gtk_widget_get_window(w->top));
+	*rect = RECT { left / s, top / s, (left + (int)(width + 2 * border)) / s, (top + (int)(height + 2 * border)) / s };
+	Atom type;
+	int format;
+	unsigned long items, after;
+	unsigned char *data = nullptr;
+	XGetWindowProperty(x, GDK_WINDOW_XID(gtk_widget_get_window(w->top)), XInternAtom(x, "_GTK_FRAME_EXTENTS", False),
+			   0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data);
+	if (data && items == 4 && format == 32) {
+		const long *margin = (const long *)data;	// left, right, top, bottom
+		*rect = RECT { rect->left + (int)margin[0] / s, rect->top + (int)margin[2] / s, rect->right - (int)margin[1] / s,
+			       rect->bottom - (int)margin[3] / s };
+	}
+	if (data)
+		XFree(data);
+	return true;
 }

@@ -56,6 +56,12 @@ void ClickControl(HWND dialog, int id);
 bool ControlHasFocus(HWND dialog, int id);
 bool ControlTextSelected(HWND dialog, int id);
 
+// The outer rectangle of a shown window as the X server has it, in GTK's
+// units (device pixels over the scale): the window
+// manager's frame if there is one, else the window itself, without the
+// margin that GTK declares as no part of the window; false if none.
+bool RectOnScreen(HWND window, RECT *rect);
+
 bool MessageBoxOpen(BoxShown *box);
 void AnswerMessageBox(void);
 

@@ -210,16 +210,34 @@ HWND GetFocus(void)
 	return nullptr;
 }
 
+// The outer rectangle, caption and frame included, as on Windows. A dialog
+// draws its own caption, and GTK places and sizes it without the margin it
+// keeps around for shadows and resizing. A main window, once shown, has the
+// frame that the window manager reports, or without one GTK's size; before
+// that, the size created.
 BOOL GetWindowRect(HWND window, RECT *rect)
 {
 	HWND w = WindowFromHandle(window);
-	int x, y, width, height;
+	GtkWidget *caption = w && w->top ? gtk_window_get_titlebar(GTK_WINDOW(w->top)) : nullptr;
+	GdkRectangle r;
+	int captionHeight;
 
 	if (!w || !w->top)
 		return FALSE;
-	gtk_window_get_position(GTK_WINDOW(w->top), &x, &y);
-	gtk_window_get_size(GTK_WINDOW(w->top), &width, &height);
-	SetRect(rect, x, y, x + width, y + height);
+	gtk_window_get_position(GTK_WINDOW(w->top), &r.x, &r.y);
+	if (caption) {
+		gtk_window_get_size(GTK_WINDOW(w->top), &r.width, &r.height);
+		gtk_widget_get_preferred_height(caption, nullptr, &captionHeight);
+		r.height += captionHeight;
+	} else if (FrameReported(w->top)) {
+		gdk_window_get_frame_extents(gtk_widget_get_window(w->top), &r);
+	} else if (gtk_widget_get_mapped(w->top)) {
+		gtk_window_get_size(GTK_WINDOW(w->top), &r.width, &r.height);
+	} else {
+		r.width = w->requestedWidth;
+		r.height = w->requestedHeight;
+	}
+	SetRect(rect, r.x, r.y, r.x + r.width, r.y + r.height);
 	return TRUE;
 }
 

@@ -39,6 +39,7 @@ struct HWND__ {
 	GtkWidget *top = nullptr;	// top-level GtkWindow
 	GtkWidget *area = nullptr;	// client area of a main window
 	GtkWidget *fixed = nullptr;	// a dialog's control container
+	GtkWidget *standIn = nullptr;	// holds the grab that disables the window
 
 	// Painting: the record of what was painted since the client area was
 	// last erased (the last WM_PAINT's runs are those from lastPaint on),
@@ -116,6 +117,9 @@ void ConnectInput(HWND window, GtkWidget *widget);
 void StartGlue(void);
 void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox);
 void TakeKeyboardWhenMapped(GtkWidget *top);
+void SeparateInput(GtkWidget *top);
+bool FrameReported(GtkWidget *top);
+void SetEnabled(HWND window, bool enabled);
 
 // Single instance across processes.
 void ListenAsInstance(HWND window);

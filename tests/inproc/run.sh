@@ -2,7 +2,8 @@
 # Runs one in-process test program (and any GoogleTest arguments) inside the
 # tool's side of a private test network, on an Xvfb display of its own.
 #   run.sh TEST_PROGRAM [--gtest_filter=...]
-# XVFB_SCREEN sets the screen's size, for a window at twice the scale.
+# XVFB_SCREEN sets the screen's size, for a window at twice the scale;
+# WINDOW_MANAGER names one to run on the display, as on a desktop.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$ROOT/tests/lib/skip.sh"
@@ -24,6 +25,19 @@ testnet_on_exit "kill $XVFB_PID 2>/dev/null; rm -f '$fd_file'"
 for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
 [ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 display=":$(cat "$fd_file")"
+
+if [ -n "${WINDOW_MANAGER:-}" ]; then
+	command -v "$WINDOW_MANAGER" >/dev/null || skip "$WINDOW_MANAGER is not installed"
+	DISPLAY="$display" "$WINDOW_MANAGER" >/dev/null 2>&1 &
+	testnet_on_exit "kill $! 2>/dev/null"
+	# Managing the screen once it names itself on the root window.
+	for _ in $(seq 50); do
+		DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+		sleep 0.1
+	done
+	DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+		{ echo "FAIL: $WINDOW_MANAGER did not start"; exit 1; }
+fi
 
 # The tests hold packets on the tool's link with a qdisc of their own, and
 # speak BOOTP from the device's side of it.

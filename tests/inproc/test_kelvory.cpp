@@ -486,7 +486,17 @@ TEST(KelvoryDialogs, DisplayChangeShowsItsBoxWithTheProgramName)
 	EXPECT_FALSE(recorder.boxes[0].errorIcon);
 }
 
-TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
+static std::string Text(const RECT &r)
+{
+	return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+	       std::to_string(r.bottom - r.top);
+}
+
+// The rectangles are the outer ones as the X server has them, frame and
+// caption included, with a window manager (inproc_kelvory_wm) and without;
+// GetWindowRect tells the same, and the main window is as large outside as
+// CreateWindowExA asked.
+TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 {
 	static const struct {
 		const char *name;
@@ -500,35 +510,41 @@ TEST(KelvoryDialogs, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 
 	ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, sizeof work, &work, 0));
 	for (const auto &c : cases) {
-		RECT main, about = { -1, -1, -1, -1 };
+		RECT main, told, about = { -1, -1, -1, -1 }, aboutTold = about;
 		std::string caption;
 		SetWindowPos(mainWindow, NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+		bool moved = PumpFor([&] { return RectOnScreen(mainWindow, &main) && main.left == c.x && main.top == c.y; }, 3000);
 		Pump();
-		ASSERT_TRUE(GetWindowRect(mainWindow, &main));
-		ASSERT_EQ(main.left, c.x) << c.name << ": the main window did not move";
-		ASSERT_EQ(main.top, c.y) << c.name << ": the main window did not move";
+		ASSERT_TRUE(moved) << c.name << ": the main window did not move: " << Text(main);
+		ASSERT_TRUE(RectOnScreen(mainWindow, &main)) << c.name;
+		ASSERT_TRUE(GetWindowRect(mainWindow, &told));
+		EXPECT_EQ(Text(told), Text(main)) << c.name << ": GetWindowRect of the main window";
+		EXPECT_EQ(main.right - main.left, 450) << c.name << ": the main window's outer width";
+		EXPECT_EQ(main.bottom - main.top, 144) << c.name << ": the main window's outer height";
+		gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
 		WhenModalIdle([&](HWND dialog) {
 			if (!dialog) {
 				AnswerMessageBox();
 				return;
 			}
 			caption = DialogCaption(dialog);
-			GetWindowRect(dialog, &about);
+			if (!RectOnScreen(dialog, &about) && g_get_monotonic_time() < deadline)
+				return;	// not shown yet
+			GetWindowRect(dialog, &aboutTold);
 			ClickControl(dialog, IDOK);
 		});
 		PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
 		Pump();
 		WhenModalIdle(nullptr);
 		ASSERT_EQ(caption, "About Kelvory") << c.name;
+		EXPECT_EQ(Text(aboutTold), Text(about)) << c.name << ": GetWindowRect of the About box";
 		int width = about.right - about.left, height = about.bottom - about.top;
 		int x = main.left + (main.right - main.left - width) / 2;
 		int y = main.top + (main.bottom - main.top - height) / 2;
 		x = x < work.left ? work.left : x + width > work.right ? work.right - width : x;
 		y = y < work.top ? work.top : y + height > work.bottom ? work.bottom - height : y;
-		EXPECT_EQ(about.left, x) << c.name << ": main " << main.left << "," << main.top << " size "
-					 << width << "x" << height;
-		EXPECT_EQ(about.top, y) << c.name << ": main " << main.left << "," << main.top << " size "
-					<< width << "x" << height;
+		EXPECT_EQ(about.left, x) << c.name << ": main " << Text(main) << ", About " << Text(about);
+		EXPECT_EQ(about.top, y) << c.name << ": main " << Text(main) << ", About " << Text(about);
 	}
 	SetWindowPos(mainWindow, NULL, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 	Pump();
@@ -641,6 +657,52 @@ static void RunConfigure(const std::vector<std::function<bool(HWND)>> &steps, co
 	Pump();
 	WhenModalIdle(nullptr);
 	EXPECT_FALSE(overran) << what << ": stopped at step " << next << " of " << steps.size();
+}
+
+// A box disables its owner alone, as on Windows: with CONFIGURE open, a box
+// of the main window or one without an owner leaves the dialog taking keys;
+// a box of the dialog itself holds them back.
+TEST(KelvoryConfigure, BoxDisablesItsOwnerAlone)
+{
+	enum Owner { MAIN_WINDOW, NO_OWNER, THE_DIALOG };
+	static const struct {
+		const char *name;
+		Owner owner;
+		bool dialogTakesKeys;
+	} cases[] = {
+		{ "a box of the main window", MAIN_WINDOW, true },
+		{ "a box without an owner", NO_OWNER, true },
+		{ "a box of the dialog", THE_DIALOG, false },
+	};
+
+	for (const auto &c : cases) {
+		HWND configure = nullptr;
+		std::string typed;
+		bool mainEnabled = true, dialogEnabled = !c.dialogTakesKeys;
+		WhenModalIdle([&](HWND dialog) {
+			if (dialog && !configure) {
+				configure = dialog;
+				HWND owner = c.owner == MAIN_WINDOW ? mainWindow : c.owner == THE_DIALOG ? dialog : nullptr;
+				MessageBoxA(owner, "Socket error", "Error", MB_OK | MB_ICONERROR);
+			} else if (dialog) {
+				EndDialog(dialog, IDCANCEL);
+			} else {
+				TypeText(configure, "0a");
+				typed = ControlText(configure, IDC_ETHERNET_ADDRESS);
+				mainEnabled = OwnerEnabled(mainWindow);
+				dialogEnabled = OwnerEnabled(configure);
+				AnswerMessageBox();
+			}
+		});
+		Pump();
+		PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0);
+		Pump();
+		WhenModalIdle(nullptr);
+		ASSERT_NE(configure, nullptr) << c.name;
+		EXPECT_EQ(typed.find("0a") != std::string::npos, c.dialogTakesKeys) << c.name << ": the field shows \"" << typed << "\"";
+		EXPECT_EQ(dialogEnabled, c.dialogTakesKeys) << c.name;
+		EXPECT_FALSE(mainEnabled) << c.name << ": the main window came free under CONFIGURE";
+	}
 }
 
 // Waits for the keyboard: a dialog is focused once the X server says so.

@@ -19,7 +19,8 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgtest-dev
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # Running the programs in the private test network on a desktop that is
-# driven with xdotool and read back with tesseract; weston for a Wayland session.
+# driven with xdotool and read back with tesseract; weston for a Wayland session,
+# openbox for a window manager that frames the windows.
 DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
 	iproute2 netcat-openbsd procps psmisc weston openbox)
 # Running the .exe files.
