@@ -106,6 +106,8 @@ TEST_F(Broadcast, ReplyLeavesByTheAdapterOfTheRequestOnly)
 	int loopback = peer::Client("", "lo");
 	ASSERT_TRUE(device >= 0 && office >= 0 && loopback >= 0) << "run through broadcast.sh";
 	const std::string toolIp = Env("TOOL_IP"), officeIp = Env("TOOL_OFFICE_IP");
+	// A direct cable has no default route; a desk with a second adapter has
+	// it on the office network's gateway, away from the device.
 	const std::string noRoute = "ip route del default 2>/dev/null; true";
 	const std::string officeRoute = "ip route replace default via " + Env("OFFICE_GATEWAY");
 	static const uint32_t everyone = INADDR_BROADCAST, self = htonl(0x7f000001);
@@ -143,6 +145,7 @@ TEST_F(Broadcast, ReplyLeavesByTheAdapterOfTheRequestOnly)
 TEST_F(Broadcast, AdapterLostBeforeTheReplyFailsTheReply)
 {
 	const std::string link = "bcx" + std::to_string(getpid() % 100000);
+	// The office's default route is where a lost adapter's reply must not go.
 	ASSERT_TRUE(Shell("ip route replace default via " + Env("OFFICE_GATEWAY")));
 	ASSERT_TRUE(Shell("ip link add " + link + " type veth peer name " + link + "p netns " + Env("NS_DEVICE") +
 			  " && ip link set up dev " + link + " && ip -n " + Env("NS_DEVICE") + " link set up dev " +
