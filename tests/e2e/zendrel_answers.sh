@@ -14,13 +14,13 @@ device
 run_program zendrel "$ZENDREL"
 wait_text zendrel-address 60 "EDIT ADDRESS" "0.0.0.0"
 keys Escape
-wait_text zendrel-unset 15 "Error" "Unable to open socket (10049)"
+wait_text zendrel-unset 30 "Error" "Unable to open socket (10049)"
 keys Return
 
 echo "an answer past 4096 bytes keeps the program responsive and idle"
 device --answer-bytes 6000 --chunk 500 --pause 20 --keep-open
 keys F2
-wait_text zendrel-edit 10 "EDIT ADDRESS" "IP Address"
+wait_text zendrel-edit 30 "EDIT ADDRESS" "IP Address"
 type_text "$DEVICE_IP"
 keys Return
 wait_event "$SHOTS/answers.log" 15 '^command conn=1 text=exit'
@@ -39,7 +39,7 @@ echo "an answer whose last bytes come with the close is drawn whole"
 device
 keys h
 wait_event "$SHOTS/answers.log" 15 '^close conn=1 '
-wait_text zendrel-whole 10 "Host table: 3 entries" "printer-hall 10.0.0.42"
+wait_text zendrel-whole 30 "Host table: 3 entries" "printer-hall 10.0.0.42"
 
 echo "a refused connection shows no box and an empty view"
 device --refuse

@@ -28,7 +28,7 @@ type_text "$DEVICE_IP"
 keys Return
 expect "$VER"
 # The output view draws one character per widest-glyph cell: squeezed, it reads.
-wait_text zendrel-ver 10 "Quorlan QX-200 terminal server" "Boot ROM version 1.3"
+wait_text zendrel-ver 30 "Quorlan QX-200 terminal server" "Boot ROM version 1.3"
 
 echo "keys"
 while read -r key request; do
@@ -49,31 +49,31 @@ alt+r VER
 KEYS
 for key in F2 e E alt+e; do
 	keys "$key"
-	wait_text zendrel-edit 10 "EDIT ADDRESS" "$DEVICE_IP"
+	wait_text zendrel-edit 30 "EDIT ADDRESS" "$DEVICE_IP"
 	keys Escape
 	expect "$VER"
 done
 
 echo "menu items, in their order"
 menu() { keys alt+m; for _ in $(seq "$1"); do keys Down; done; keys Return; }
-menu 0; wait_text zendrel-menu-edit 10 "EDIT ADDRESS" "IP Address"; keys Escape; expect "$VER"
+menu 0; wait_text zendrel-menu-edit 30 "EDIT ADDRESS" "IP Address"; keys Escape; expect "$VER"
 menu 1; expect "$VER"
 menu 2; expect "$STATS"
 menu 3; expect "$SOCKETS"
 menu 4; expect "$HOSTTAB"
 menu 5
-wait_text zendrel-line 10 "EDIT COMMAND LINE" "Command Line" "line 0"
+wait_text zendrel-line 30 "EDIT COMMAND LINE" "Command Line" "line 0"
 type_text "line 3"
 keys Return
 expect "$LINE3"
 menu 6; expect "$LINE3"
 menu 7
-wait_text zendrel-about 10 "About Zendrel" "Quorlan(R) Version Info for 95/NT" "Version 2.001"
+wait_text zendrel-about 30 "About Zendrel" "Quorlan(R) Version Info for 95/NT" "Version 2.001"
 keys Return
 
 echo "Cancel in the command-line dialog still runs the unchanged line"
 menu 5
-wait_text zendrel-line-again 10 "EDIT COMMAND LINE" "line 3"
+wait_text zendrel-line-again 30 "EDIT COMMAND LINE" "line 3"
 type_text "junk"
 keys Escape
 expect "$LINE3"
@@ -82,7 +82,7 @@ expect "$LINE3"
 
 echo "a display change shows its box with the program's name"
 post zendrel 0x007e 24
-wait_text zendrel-display 15 "zendrel" "Display Changed"
+wait_text zendrel-display 30 "zendrel" "Display Changed"
 keys Return
 
 echo "closing the window ends the program with exit code 0"

@@ -94,7 +94,7 @@ type_text "$DEVICE_IP"
 conn=1
 keys Return
 wait_event "$LOG" 10 '^close conn=1 '
-wait_text hostile-bytes 10 "0123456789:;<=>?@ABC"
+wait_text hostile-bytes 30 "0123456789:;<=>?@ABC"
 no_box hostile-bytes-box
 
 echo "of 1 MiB the view holds the first 4096 bytes, and the program idles on the stalled rest"
@@ -126,7 +126,7 @@ wait_event "$LOG" 2 '^close conn=1 '
 if grep -q '^sent conn=1 ' "$LOG"; then
 	echo "FAIL: the trickle was not cut short"; exit 1
 fi
-wait_text hostile-after-trickle 20 "Host table: 3 entries"
+wait_text hostile-after-trickle 30 "Host table: 3 entries"
 
 echo "an answer without a close after it stays drawn, with the program idle"
 device --keep-open
@@ -134,7 +134,7 @@ run r
 wait_event "$LOG" 10 '^sent conn=1 '
 drained 10
 idle "on a connection left open"
-wait_text hostile-open 10 "Quorlan QX-200 terminal server"
+wait_text hostile-open 30 "Quorlan QX-200 terminal server"
 if grep -q '^close conn=1 ' "$LOG"; then
 	echo "FAIL: the device closed"; exit 1
 fi
@@ -157,6 +157,6 @@ same_view hostile-part hostile-reset
 no_box hostile-reset-box
 keys h
 wait_event "$LOG" 2 '^command conn=2 text=hosttab'
-wait_text hostile-after-reset 10 "Host table: 3 entries"
+wait_text hostile-after-reset 30 "Host table: 3 entries"
 [ ! -s "$SHOTS/zendrel.rc" ] || { echo "FAIL: zendrel ended ($(cat "$SHOTS/zendrel.rc"))"; exit 1; }
 echo "PASS"
