@@ -15,6 +15,7 @@
 #include "bootp_request.h"
 #include "kelvory.h"
 #include "msglog.h"
+#include "ended.h"
 #include "prompt.h"
 #include "testing.h"
 #include "wire.h"
@@ -1171,13 +1172,7 @@ TEST(KelvoryTeardown, ExitOrCloseWithADialogOrBoxOpen)
 		}
 		bool quit = PumpFor([&] { return QuitReceived(&exitCode); });
 		WhenModalIdle(nullptr);
-		BoxShown box;
-		EXPECT_EQ(open, c.caption) << c.name;
-		EXPECT_TRUE(quit) << c.name << ": no WM_QUIT";
-		EXPECT_EQ(exitCode, 0) << c.name;
-		EXPECT_EQ(OpenDialog(), nullptr) << c.name << ": a dialog is still open";
-		EXPECT_FALSE(MessageBoxOpen(&box)) << c.name << ": a box is still open: " << box.text;
-		EXPECT_EQ(FindWindowA(ProgramName, NULL), nullptr) << c.name << ": the main window is still there";
+		ExpectEndedCleanly(c.name, open, c.caption, quit, exitCode);
 		ASSERT_TRUE(Start()) << c.name << ": Kelvory did not start again";
 	}
 }

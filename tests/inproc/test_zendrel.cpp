@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "layout.h"
+#include "ended.h"
 #include "prompt.h"
 #include "testing.h"
 #include "wire.h"
@@ -637,13 +638,7 @@ TEST(ZendrelTeardown, ExitOrCloseWithADialogOpen)
 		PostMessageA(mainWindow, WM_COMMAND, c.command, 0);
 		bool quit = PumpFor([&] { return QuitReceived(&exitCode); });
 		WhenModalIdle(nullptr);
-		BoxShown box;
-		EXPECT_EQ(open, c.caption) << c.name;
-		EXPECT_TRUE(quit) << c.name << ": no WM_QUIT";
-		EXPECT_EQ(exitCode, 0) << c.name;
-		EXPECT_EQ(OpenDialog(), nullptr) << c.name << ": a dialog is still open";
-		EXPECT_FALSE(MessageBoxOpen(&box)) << c.name << ": a box is still open: " << box.text;
-		EXPECT_EQ(FindWindowA(ProgramName, NULL), nullptr) << c.name << ": the main window is still there";
+		ExpectEndedCleanly(c.name, open, c.caption, quit, exitCode);
 		// What the command after the dialog reports goes to the window that is gone: no box.
 		EXPECT_EQ(MessageBoxA(mainWindow, "Unable to open socket (10093)", NULL, MB_ICONERROR), 0) << c.name;
 		ASSERT_TRUE(Start()) << c.name << ": zendrel did not start again";
