@@ -14,6 +14,7 @@ int main(int argc, char **argv)
 	// GTK draws text with cairo alone: its probe for OpenGL would only load
 	// a GL driver, costing start-up time and memory.
 	g_setenv("GDK_GL", "disable", FALSE);
+	KeepLaunchToken();
 	if (!gtk_init_check(&argc, &argv)) {
 		fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "program");
 		return 1;

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <algorithm>
+#include <gdk/gdkwayland.h>
 #include "instance_request.h"
 #include "window.h"
 
@@ -139,13 +140,53 @@ struct Listener {
 	std::vector<Pending *> pending;
 };
 
+// With the token that the latest launch was given, the desktop lets this
+// window take the focus from whichever window has it; without one it may
+// only mark the window as wanting attention.
+static void BringForward(GtkWindow *top, const std::string &token)
+{
+	GdkDisplay *display = gtk_widget_get_display(GTK_WIDGET(top));
+
+	if (!token.empty() && GDK_IS_WAYLAND_DISPLAY(display))
+		gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+	else if (!token.empty())
+		gtk_window_set_startup_id(top, token.c_str());
+	gtk_window_present(top);
+}
+
+static bool OwnedBy(HWND w, HWND owner)
+{
+	for (; w; w = w->owner)
+		if (w == owner)
+			return true;
+	return false;
+}
+
+// The window that takes the keyboard when `w` comes forward: `w`, or while a
+// message box or dialog of its own disables it, that box or the latest such
+// dialog, as Windows activates a disabled window's last active popup.
+static GtkWindow *UsableWindow(HWND w)
+{
+	MessageBoxRecord *box = CurrentMessageBox();
+	const std::vector<HWND> &all = AllWindows();
+
+	if (w->enabled)
+		return GTK_WINDOW(w->top);
+	if (box && !box->done && OwnedBy(box->owner, w))
+		return GTK_WINDOW(box->widget);
+	for (auto i = all.rbegin(); i != all.rend(); ++i)
+		if ((*i)->top && (*i)->enabled && *i != w && OwnedBy(*i, w))
+			return GTK_WINDOW((*i)->top);
+	return GTK_WINDOW(w->top);
+}
+
 static std::string Answer(HWND w, const std::string &line)
 {
 	InstanceRequest request = ParseInstanceRequest(line);
 
 	switch (request.kind) {
 	case RequestKind::Front:
-		gtk_window_present(GTK_WINDOW(w->top));
+		BringForward(UsableWindow(w), request.token);
 		return "1";
 	case RequestKind::Restore:
 		gtk_window_deiconify(GTK_WINDOW(w->top));
@@ -314,4 +355,25 @@ BOOL RemoteRequest(HWND w, const char *request)
 	std::string answer;
 
 	return Exchange(w->remote, request, &answer) && answer == "1";
+}
+
+static std::string launchToken;
+
+// A desktop hands a program it launches a token that lets its window take the
+// focus: XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID for startup
+// notification. Kept before GTK takes DESKTOP_STARTUP_ID out of the
+// environment, for a copy that finds another running to hand it on.
+void KeepLaunchToken(void)
+{
+	const char *token = g_getenv("XDG_ACTIVATION_TOKEN");
+
+	if (!token)
+		token = g_getenv("DESKTOP_STARTUP_ID");
+	if (token && IsActivationToken(token))
+		launchToken = token;
+}
+
+BOOL RemoteFront(HWND w)
+{
+	return RemoteRequest(w, launchToken.empty() ? "front" : ("front " + launchToken).c_str());
 }

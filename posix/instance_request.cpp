@@ -68,6 +68,16 @@ static bool ParsePost(const std::string &line, InstanceRequest *request)
 	return true;
 }
 
+bool IsActivationToken(const std::string &token)
+{
+	if (token.empty() || token.size() > ACTIVATION_TOKEN_MAX)
+		return false;
+	for (char c : token)
+		if (c <= ' ' || c > '~')
+			return false;
+	return true;
+}
+
 InstanceRequest ParseInstanceRequest(const std::string &line)
 {
 	static const struct {
@@ -76,11 +86,15 @@ InstanceRequest ParseInstanceRequest(const std::string &line)
 	} words[] = {
 		{ "front", RequestKind::Front }, { "restore", RequestKind::Restore }, { "iconic", RequestKind::Iconic },
 	};
-	InstanceRequest request = { RequestKind::Unknown, 0, 0, 0 };
+	InstanceRequest request = { RequestKind::Unknown, 0, 0, 0, "" };
 
 	for (const auto &w : words)
 		if (line == w.word)
 			request.kind = w.kind;
+	if (line.compare(0, 6, "front ") == 0 && IsActivationToken(line.substr(6))) {
+		request.kind = RequestKind::Front;
+		request.token = line.substr(6);
+	}
 	if (ParsePost(line, &request))
 		request.kind = RequestKind::Post;
 	return request;

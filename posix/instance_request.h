@@ -1,5 +1,6 @@
 // The line language of the single-instance channel, apart from any socket so
-// that a fuzzer can feed it: one line a request ("front", "restore",
+// that a fuzzer can feed it: one line a request ("front", or "front TOKEN"
+// with the activation token the desktop gave the copy that asks, "restore",
 // "iconic", or "post MESSAGE WPARAM LPARAM" in decimal), one line its answer.
 #ifndef POSIX_INSTANCE_REQUEST_H
 #define POSIX_INSTANCE_REQUEST_H
@@ -7,9 +8,15 @@
 #include <stddef.h>
 #include <string>
 
-// The longest line either side takes, its newline included; the longest
-// post request, with three numbers of full width, fits.
-const size_t INSTANCE_LINE_MAX = 80;
+// An activation or startup-notification token is taken when it is printable
+// ASCII without blanks and no longer than this; desktops' tokens are far
+// shorter (a UUID, a hex string, or launcher-pid-host-program_TIMEstamp).
+const size_t ACTIVATION_TOKEN_MAX = 200;
+bool IsActivationToken(const std::string &token);
+
+// The longest line either side takes, its newline included; a front request
+// with the longest token, and the longest post request, fit.
+const size_t INSTANCE_LINE_MAX = 256;
 
 enum class LineProgress { Partial, Complete, Overflow };
 
@@ -25,9 +32,11 @@ struct InstanceRequest {
 	unsigned message;	// a post's message and parameters
 	unsigned long wParam;
 	long lParam;
+	std::string token;	// a front request's, if it has one
 };
 
-// Only the exact words, and numbers as printf's %u, %lu and %ld write them.
+// Only the exact words, one blank before a token or number, and numbers as
+// printf's %u, %lu and %ld write them.
 InstanceRequest ParseInstanceRequest(const std::string &line);
 
 #endif

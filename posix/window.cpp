@@ -169,7 +169,7 @@ BOOL SetForegroundWindow(HWND window)
 	if (!w)
 		return FALSE;
 	if (!w->remote.empty())
-		return RemoteRequest(w, "front");
+		return RemoteFront(w);
 	if (!w->top)
 		return FALSE;
 	gtk_window_present(GTK_WINDOW(w->top));

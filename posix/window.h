@@ -125,5 +125,7 @@ void SetEnabled(HWND window, bool enabled);
 void ListenAsInstance(HWND window);
 HWND FindRemoteWindow(const char *className);
 BOOL RemoteRequest(HWND window, const char *request);
+void KeepLaunchToken(void);
+BOOL RemoteFront(HWND window);
 
 #endif

@@ -27,6 +27,8 @@ static std::string Written(const InstanceRequest &r)
 	static const char *const words[] = { "", "front", "restore", "iconic" };
 	char post[INSTANCE_LINE_MAX];
 
+	if (r.kind == RequestKind::Front && !r.token.empty())
+		return "front " + r.token;
 	if (r.kind != RequestKind::Post)
 		return words[(int)r.kind];
 	snprintf(post, sizeof post, "post %u %lu %ld", r.message, r.wParam, r.lParam);
@@ -36,7 +38,7 @@ static std::string Written(const InstanceRequest &r)
 // Every request that can be written is read back as it was.
 static void CheckRoundTrip(const uint8_t *data, size_t size)
 {
-	InstanceRequest r = { RequestKind::Post, 0, 0, 0 };
+	InstanceRequest r = { RequestKind::Post, 0, 0, 0, "" };
 
 	if (size < sizeof r.message + sizeof r.wParam + sizeof r.lParam)
 		return;

@@ -15,14 +15,16 @@ need_packages() {
 }
 
 # Building both programs: the native build takes GTK 3, and windres from the
-# mingw-w64 toolchain compiles the resource scripts for both builds.
+# mingw-w64 toolchain compiles the resource scripts for both builds; the
+# Wayland packages build the tests' launcher.
 BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgtest-dev
-	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libwayland-dev libwayland-bin wayland-protocols)
 # Running the programs in the private test network on a desktop that is
 # driven with xdotool and read back with tesseract; weston for a Wayland session,
-# openbox for a window manager that frames the windows.
+# sway for one that hands out activation tokens, openbox for a window manager
+# that frames the windows.
 DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
-	iproute2 netcat-openbsd procps psmisc weston openbox)
+	iproute2 netcat-openbsd procps psmisc weston sway openbox)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
 # The fuzz targets: clang's libFuzzer and sanitizers.

@@ -13,8 +13,22 @@ TEST(InstanceRequest, ReadsOnlyExactRequests)
 		unsigned message;
 		unsigned long wParam;
 		long lParam;
+		std::string token = "";
 	} cases[] = {
 		{ "front", RequestKind::Front, 0, 0, 0 },
+		{ "front 9f86d081884c7d659a2feaa0c55ad015", RequestKind::Front, 0, 0, 0, "9f86d081884c7d659a2feaa0c55ad015" },
+		{ "front launcher-1234-host-zendrel-0_TIME5678", RequestKind::Front, 0, 0, 0,
+		  "launcher-1234-host-zendrel-0_TIME5678" },
+		{ "front " + std::string(ACTIVATION_TOKEN_MAX, '~'), RequestKind::Front, 0, 0, 0,
+		  std::string(ACTIVATION_TOKEN_MAX, '~') },
+		{ "front " + std::string(ACTIVATION_TOKEN_MAX + 1, '~'), RequestKind::Unknown, 0, 0, 0 },
+		{ "front ", RequestKind::Unknown, 0, 0, 0 },
+		{ "front  a", RequestKind::Unknown, 0, 0, 0 },
+		{ "front a b", RequestKind::Unknown, 0, 0, 0 },
+		{ "front a\tb", RequestKind::Unknown, 0, 0, 0 },
+		{ "front \xc3\xa9", RequestKind::Unknown, 0, 0, 0 },
+		{ "front a\x7f", RequestKind::Unknown, 0, 0, 0 },
+		{ "restore a", RequestKind::Unknown, 0, 0, 0 },
 		{ "restore", RequestKind::Restore, 0, 0, 0 },
 		{ "iconic", RequestKind::Iconic, 0, 0, 0 },
 		{ "post 273 103 0", RequestKind::Post, 273, 103, 0 },
@@ -42,6 +56,7 @@ TEST(InstanceRequest, ReadsOnlyExactRequests)
 	for (const auto &c : cases) {
 		InstanceRequest r = ParseInstanceRequest(c.line);
 		EXPECT_EQ(c.kind, r.kind) << c.line;
+		EXPECT_EQ(c.token, r.token) << c.line;
 		if (c.kind == RequestKind::Post) {
 			EXPECT_EQ(c.message, r.message) << c.line;
 			EXPECT_EQ(c.wParam, r.wParam) << c.line;
