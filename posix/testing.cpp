@@ -125,7 +125,9 @@ void PressKey(HWND window, unsigned keyval, unsigned modifiers)
 	if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) && count > 0)
 		event->key.hardware_keycode = (guint16)keys[0].keycode;
 	g_free(keys);
-	gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+	// A compositor without a seat has no keyboard to name.
+	if (GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default()))
+		gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
 	gtk_main_do_event(event);
 	gdk_event_free(event);
 }
@@ -141,17 +143,18 @@ bool QuitReceived(int *exitCode)
 
 // Through the display server's XTEST extension, as from the keyboard: the
 // window with the keyboard focus gets it once GTK reads the display.
-void PressKeyOnDisplay(unsigned keyval)
+bool PressKeyOnDisplay(unsigned keyval)
 {
 	GdkDisplay *display = gdk_display_get_default();
 
 	if (!GDK_IS_X11_DISPLAY(display))
-		return;
+		return false;
 	Display *x = GDK_DISPLAY_XDISPLAY(display);
 	KeyCode code = XKeysymToKeycode(x, keyval);
 	XTestFakeKeyEvent(x, code, True, CurrentTime);
 	XTestFakeKeyEvent(x, code, False, CurrentTime);
 	XFlush(x);
+	return true;
 }
 
 int FramesDrawn(HWND window)

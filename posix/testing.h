@@ -43,7 +43,8 @@ void PressKey(HWND window, unsigned keyval, unsigned gdkModifiers = 0);
 void TypeText(HWND window, const char *utf8);
 // A key pressed and released on the display server's keyboard: the window
 // with the keyboard focus sees it only once GTK has read the display.
-void PressKeyOnDisplay(unsigned keyval);
+// X11 only (XTEST): false, and nothing pressed, on any other display.
+bool PressKeyOnDisplay(unsigned keyval);
 // How often GTK has drawn the window's client area.
 int FramesDrawn(HWND window);
 
@@ -60,6 +61,7 @@ bool ControlTextSelected(HWND dialog, int id);
 // units (device pixels over the scale): the window
 // manager's frame if there is one, else the window itself, without the
 // margin that GTK declares as no part of the window; false if none.
+// X11 only: a Wayland compositor tells no client where its windows are.
 bool RectOnScreen(HWND window, RECT *rect);
 
 bool MessageBoxOpen(BoxShown *box);

@@ -1111,9 +1111,13 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 		turns.frames = FramesDrawn(mainWindow);
 		guint watch = g_timeout_add(1, WatchTurn, &turns);
 		gint64 sent = g_get_monotonic_time();
-		PressKeyOnDisplay(GDK_KEY_F2);
-		bool both = PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
+		bool pressed = PressKeyOnDisplay(GDK_KEY_F2);
+		bool both = pressed && PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
 		g_source_remove(watch);
+		if (!pressed) {
+			ADD_FAILURE() << "no key can be pressed on this display: it needs X11";
+			break;
+		}
 		figures.push_back(both ? (std::max(turns.opened, turns.drawn) - sent) / 1000.0 : 3000.0);
 	}
 	wire::StopFlood();
