@@ -157,6 +157,22 @@ bool PressKeyOnDisplay(unsigned keyval)
 	return true;
 }
 
+void ReportActivation(HWND window, bool active)
+{
+	HWND w = WindowFromHandle(window);
+	GdkWindow *shown = w && w->top ? gtk_widget_get_window(w->top) : nullptr;
+
+	if (!shown)
+		return;
+	GdkEvent *event = gdk_event_new(GDK_WINDOW_STATE);
+	int state = gdk_window_get_state(shown) & ~GDK_WINDOW_STATE_FOCUSED;
+	event->window_state.window = GDK_WINDOW(g_object_ref(shown));
+	event->window_state.changed_mask = GDK_WINDOW_STATE_FOCUSED;
+	event->window_state.new_window_state = (GdkWindowState)(state | (active ? GDK_WINDOW_STATE_FOCUSED : 0));
+	gtk_main_do_event(event);
+	gdk_event_free(event);
+}
+
 int FramesDrawn(HWND window)
 {
 	HWND w = WindowFromHandle(window);

@@ -1127,6 +1127,40 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 	ExpectPromptTurns("Kelvory, a UDP request flood", figures);
 }
 
+// xdg-shell tells no client that its window was minimised: IsIconic follows
+// what the program asked, until it shows the window again or the compositor
+// activates it (inproc_kelvory_wayland).
+TEST(KelvoryWayland, IsIconicFollowsWhatTheProgramAsked)
+{
+	enum { ACTIVATED = -1, DEACTIVATED = -2 };
+	static const struct {
+		const char *name;
+		int command;	// for ShowWindow, or what the compositor tells
+		BOOL iconic;
+	} steps[] = {
+		{ "shown", SW_SHOW, FALSE },
+		{ "minimised", SW_MINIMIZE, TRUE },
+		{ "hidden while minimised", SW_HIDE, TRUE },
+		{ "restored", SW_RESTORE, FALSE },
+		{ "shown minimised", SW_SHOWMINIMIZED, TRUE },
+		{ "no longer active", DEACTIVATED, TRUE },
+		{ "shown again", SW_SHOW, FALSE },
+		{ "minimised again", SW_MINIMIZE, TRUE },
+		{ "activated by the compositor", ACTIVATED, FALSE },
+	};
+
+	for (const auto &s : steps) {
+		if (s.command < 0)
+			ReportActivation(mainWindow, s.command == ACTIVATED);
+		else
+			ShowWindow(mainWindow, s.command);
+		Pump();
+		EXPECT_EQ(IsIconic(mainWindow), s.iconic) << s.name;
+	}
+	ShowWindow(mainWindow, SW_RESTORE);
+	Pump();
+}
+
 static bool Start(void);
 
 // Exit or a close with a dialog or box open ends the program cleanly: the
