@@ -410,6 +410,25 @@ static void CollectShown(GtkWidget *widget, std::vector<GtkWidget *> *shown)
 		}, shown);
 }
 
+std::vector<std::string> CaptionButtons(HWND window)
+{
+	GtkWidget *top = TopLevel(window);
+	std::vector<GtkWidget *> shown;
+	std::vector<std::string> buttons;
+
+	if (!top)
+		return buttons;
+	WaitForFrame(top);
+	CollectShown(top, &shown);
+	for (GtkWidget *widget : shown) {
+		GtkStyleContext *style = gtk_widget_get_style_context(widget);
+		for (const char *kind : { "minimize", "maximize", "close" })
+			if (gtk_style_context_has_class(style, "titlebutton") && gtk_style_context_has_class(style, kind))
+				buttons.push_back(kind);
+	}
+	return buttons;
+}
+
 static std::string Described(GtkWidget *widget)
 {
 	const char *text = GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget))

@@ -86,6 +86,9 @@ ScreenPixels ClientAreaPixels(HWND window);
 // that its text made larger than its template, text outside the dialog's
 // template or the box, on another control, or cut short).
 bool SaveScreenshot(HWND window, const char *name);
+// The buttons that a caption drawn by GTK shows, in order, by their kind:
+// "minimize", "maximize", "close". None where the window manager draws it.
+std::vector<std::string> CaptionButtons(HWND window);
 std::vector<std::string> TextOverflows(HWND window);
 
 #endif

@@ -40,14 +40,21 @@ start_xvfb() {
 		{ echo "FAIL: $WINDOW_MANAGER did not start"; exit 1; }
 }
 
+# The desktop lays out the caption buttons that GTK draws on Wayland: here
+# minimise, maximise and close, as most desktops do (GNOME's default is close
+# alone), in the GSettings key that GTK reads.
 start_weston() {
 	local session
 	session=$(mktemp -d)
+	mkdir -p "$session/config/glib-2.0/settings"
+	printf "[org/gnome/desktop/wm/preferences]\nbutton-layout=':minimize,maximize,close'\n" \
+		>"$session/config/glib-2.0/settings/keyfile"
 	XDG_RUNTIME_DIR="$session" weston --backend=headless-backend.so --socket=wayland-inproc --idle-time=0 >"$session/weston.log" 2>&1 &
 	testnet_on_exit "kill $! 2>/dev/null; rm -rf '$session'"
 	for _ in $(seq 100); do [ -S "$session/wayland-inproc" ] && break; sleep 0.1; done
 	[ -S "$session/wayland-inproc" ] || { echo "FAIL: weston did not start"; exit 1; }
-	DISPLAY_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$session" WAYLAND_DISPLAY=wayland-inproc GDK_BACKEND=wayland)
+	DISPLAY_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$session" WAYLAND_DISPLAY=wayland-inproc GDK_BACKEND=wayland
+		GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$session/config")
 }
 
 testnet_up

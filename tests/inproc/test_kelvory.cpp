@@ -1161,6 +1161,43 @@ TEST(KelvoryWayland, IsIconicFollowsWhatTheProgramAsked)
 	Pump();
 }
 
+// The main window keeps the minimise and maximise buttons that the desktop's
+// layout offers (run.sh's Wayland session offers them); dialogs and boxes
+// have their close box alone, as on Windows, or none without WS_SYSMENU.
+TEST(KelvoryWayland, OnlyTheMainWindowHasMinimiseAndMaximise)
+{
+	static const struct {
+		const char *name;
+		std::function<void()> open;	// a dialog or box, or nothing for the main window
+		const char *buttons;
+	} cases[] = {
+		{ "the main window", nullptr, "[minimize][maximize][close]" },
+		{ "CONFIGURE", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0); }, "" },
+		{ "the About box", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0); }, "[close]" },
+		{ "an error box", [] { MessageBoxA(mainWindow, "Socket error", NULL, MB_ICONERROR); }, "[close]" },
+	};
+
+	for (const auto &c : cases) {
+		std::string buttons = "(not shown)";
+		Pump();
+		if (!c.open) {
+			buttons = Joined(CaptionButtons(mainWindow));
+		} else {
+			WhenModalIdle([&](HWND dialog) {
+				buttons = Joined(CaptionButtons(dialog));
+				if (dialog)
+					EndDialog(dialog, IDCANCEL);
+				else
+					AnswerMessageBox();
+			});
+			c.open();
+			Pump();
+			WhenModalIdle(nullptr);
+		}
+		EXPECT_EQ(buttons, c.buttons) << c.name;
+	}
+}
+
 static bool Start(void);
 
 // Exit or a close with a dialog or box open ends the program cleanly: the
