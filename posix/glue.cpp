@@ -137,6 +137,17 @@ static void OnResize(GtkWidget *, GdkRectangle *, gpointer data)
 		InvalidateAll(w);
 }
 
+// The compositor activating a window: on Wayland the one sign that the user
+// brought a minimised window back.
+static gboolean OnWindowState(GtkWidget *, GdkEventWindowState *event, gpointer data)
+{
+	HWND w = WindowFromHandle((HWND)data);
+
+	if (w && (event->changed_mask & event->new_window_state & GDK_WINDOW_STATE_FOCUSED))
+		w->minimized = false;
+	return FALSE;
+}
+
 // Without a window manager nobody gives a new window the keyboard, while
 // Windows activates a window that it shows: take it once mapped.
 // A window whose owner waits on a box or dialog leaves it the keyboard.
@@ -214,6 +225,7 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnResize), w);
 	ConnectInput(w, w->top);
 	g_signal_connect(w->top, "map-event", G_CALLBACK(FitInFrame), w);
+	g_signal_connect(w->top, "window-state-event", G_CALLBACK(OnWindowState), w);
 	InvalidateAll(w);
 }
 

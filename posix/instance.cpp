@@ -189,6 +189,7 @@ static std::string Answer(HWND w, const std::string &line)
 		BringForward(UsableWindow(w), request.token);
 		return "1";
 	case RequestKind::Restore:
+		w->minimized = false;
 		gtk_window_deiconify(GTK_WINDOW(w->top));
 		gtk_widget_show(w->top);
 		return "1";

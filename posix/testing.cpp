@@ -125,7 +125,9 @@ void PressKey(HWND window, unsigned keyval, unsigned modifiers)
 	if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) && count > 0)
 		event->key.hardware_keycode = (guint16)keys[0].keycode;
 	g_free(keys);
-	gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+	// A compositor without a seat has no keyboard to name.
+	if (GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default()))
+		gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
 	gtk_main_do_event(event);
 	gdk_event_free(event);
 }
@@ -141,17 +143,34 @@ bool QuitReceived(int *exitCode)
 
 // Through the display server's XTEST extension, as from the keyboard: the
 // window with the keyboard focus gets it once GTK reads the display.
-void PressKeyOnDisplay(unsigned keyval)
+bool PressKeyOnDisplay(unsigned keyval)
 {
 	GdkDisplay *display = gdk_display_get_default();
 
 	if (!GDK_IS_X11_DISPLAY(display))
-		return;
+		return false;
 	Display *x = GDK_DISPLAY_XDISPLAY(display);
 	KeyCode code = XKeysymToKeycode(x, keyval);
 	XTestFakeKeyEvent(x, code, True, CurrentTime);
 	XTestFakeKeyEvent(x, code, False, CurrentTime);
 	XFlush(x);
+	return true;
+}
+
+void ReportActivation(HWND window, bool active)
+{
+	HWND w = WindowFromHandle(window);
+	GdkWindow *shown = w && w->top ? gtk_widget_get_window(w->top) : nullptr;
+
+	if (!shown)
+		return;
+	GdkEvent *event = gdk_event_new(GDK_WINDOW_STATE);
+	int state = gdk_window_get_state(shown) & ~GDK_WINDOW_STATE_FOCUSED;
+	event->window_state.window = GDK_WINDOW(g_object_ref(shown));
+	event->window_state.changed_mask = GDK_WINDOW_STATE_FOCUSED;
+	event->window_state.new_window_state = (GdkWindowState)(state | (active ? GDK_WINDOW_STATE_FOCUSED : 0));
+	gtk_main_do_event(event);
+	gdk_event_free(event);
 }
 
 int FramesDrawn(HWND window)
@@ -389,6 +408,25 @@ static void CollectShown(GtkWidget *widget, std::vector<GtkWidget *> *shown)
 		gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget *child, gpointer list) {
 			CollectShown(child, (std::vector<GtkWidget *> *)list);
 		}, shown);
+}
+
+std::vector<std::string> CaptionButtons(HWND window)
+{
+	GtkWidget *top = TopLevel(window);
+	std::vector<GtkWidget *> shown;
+	std::vector<std::string> buttons;
+
+	if (!top)
+		return buttons;
+	WaitForFrame(top);
+	CollectShown(top, &shown);
+	for (GtkWidget *widget : shown) {
+		GtkStyleContext *style = gtk_widget_get_style_context(widget);
+		for (const char *kind : { "minimize", "maximize", "close" })
+			if (gtk_style_context_has_class(style, "titlebutton") && gtk_style_context_has_class(style, kind))
+				buttons.push_back(kind);
+	}
+	return buttons;
 }
 
 static std::string Described(GtkWidget *widget)

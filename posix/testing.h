@@ -43,7 +43,11 @@ void PressKey(HWND window, unsigned keyval, unsigned gdkModifiers = 0);
 void TypeText(HWND window, const char *utf8);
 // A key pressed and released on the display server's keyboard: the window
 // with the keyboard focus sees it only once GTK has read the display.
-void PressKeyOnDisplay(unsigned keyval);
+// X11 only (XTEST): false, and nothing pressed, on any other display.
+bool PressKeyOnDisplay(unsigned keyval);
+// The window manager or compositor making a window active, or no longer, as
+// GDK tells GTK of it.
+void ReportActivation(HWND window, bool active);
 // How often GTK has drawn the window's client area.
 int FramesDrawn(HWND window);
 
@@ -60,6 +64,7 @@ bool ControlTextSelected(HWND dialog, int id);
 // units (device pixels over the scale): the window
 // manager's frame if there is one, else the window itself, without the
 // margin that GTK declares as no part of the window; false if none.
+// X11 only: a Wayland compositor tells no client where its windows are.
 bool RectOnScreen(HWND window, RECT *rect);
 
 bool MessageBoxOpen(BoxShown *box);
@@ -81,6 +86,9 @@ ScreenPixels ClientAreaPixels(HWND window);
 // that its text made larger than its template, text outside the dialog's
 // template or the box, on another control, or cut short).
 bool SaveScreenshot(HWND window, const char *name);
+// The buttons that a caption drawn by GTK shows, in order, by their kind:
+// "minimize", "maximize", "close". None where the window manager draws it.
+std::vector<std::string> CaptionButtons(HWND window);
 std::vector<std::string> TextOverflows(HWND window);
 
 #endif

@@ -1,5 +1,6 @@
 // Window classes and windows: registration, creation and destruction, the
 // default window procedure, and the geometry calls of the shell.
+#include <gdk/gdkwayland.h>
 #include <map>
 #include <algorithm>
 #include "queue.h"
@@ -135,21 +136,27 @@ BOOL ShowWindow(HWND window, int command)
 		break;
 	case SW_MINIMIZE:
 	case SW_SHOWMINIMIZED:
+		w->minimized = true;
 		gtk_widget_show(w->top);
 		gtk_window_iconify(GTK_WINDOW(w->top));
 		break;
 	case SW_RESTORE:
+		w->minimized = false;
 		gtk_window_deiconify(GTK_WINDOW(w->top));
 		gtk_window_present(GTK_WINDOW(w->top));
 		break;
 	default:
 		// Shown as Windows shows a top-level window: active, with the keyboard.
+		w->minimized = false;
 		gtk_window_present(GTK_WINDOW(w->top));
 		break;
 	}
 	return wasVisible;
 }
 
+// An X11 window manager tells GDK when a window is minimised; xdg-shell never
+// tells a client, so on Wayland a window is iconic from the program's asking
+// until it shows the window again or the compositor activates it.
 BOOL IsIconic(HWND window)
 {
 	HWND w = WindowFromHandle(window);
@@ -159,6 +166,8 @@ BOOL IsIconic(HWND window)
 	if (!w || !w->top)
 		return FALSE;
 	GdkWindow *g = gtk_widget_get_window(w->top);
+	if (g && GDK_IS_WAYLAND_WINDOW(g))
+		return w->minimized;
 	return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED);
 }
 

@@ -69,6 +69,7 @@ struct HWND__ {
 	std::string remote;
 	HBRUSH brush = nullptr;		// the class background
 	int requestedWidth = 0, requestedHeight = 0;
+	bool minimized = false;		// asked to be minimised, and not shown or activated since
 };
 
 HWND WindowFromHandle(HWND window);	// null unless a live window of this process

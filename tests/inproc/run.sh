@@ -4,6 +4,7 @@
 #   run.sh TEST_PROGRAM [--gtest_filter=...]
 # XVFB_SCREEN sets the screen's size, for a window at twice the scale;
 # WINDOW_MANAGER names one to run on the display, as on a desktop.
+# COMPOSITOR=weston runs the test in a headless Wayland session instead.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$ROOT/tests/lib/skip.sh"
@@ -11,22 +12,22 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 TEST_PROGRAM [gtest arguments]" >&2; exit 2; }
 need_root
-for tool in Xvfb tc; do
+for tool in "${COMPOSITOR:-Xvfb}" tc; do
 	command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-testnet_up
-
-# Started outside the namespace: the display is reached over its socket file.
-fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
-XVFB_PID=$!
-testnet_on_exit "kill $XVFB_PID 2>/dev/null; rm -f '$fd_file'"
-for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
-[ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-display=":$(cat "$fd_file")"
-
-if [ -n "${WINDOW_MANAGER:-}" ]; then
+# Both display servers are started outside the namespace, and reached over
+# their socket files; each sets DISPLAY_ENV for the test.
+start_xvfb() {
+	local fd_file display
+	fd_file=$(mktemp)
+	Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
+	testnet_on_exit "kill $! 2>/dev/null; rm -f '$fd_file'"
+	for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
+	[ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+	display=":$(cat "$fd_file")"
+	DISPLAY_ENV=(DISPLAY="$display")
+	[ -n "${WINDOW_MANAGER:-}" ] || return 0
 	command -v "$WINDOW_MANAGER" >/dev/null || skip "$WINDOW_MANAGER is not installed"
 	DISPLAY="$display" "$WINDOW_MANAGER" >/dev/null 2>&1 &
 	testnet_on_exit "kill $! 2>/dev/null"
@@ -37,9 +38,32 @@ if [ -n "${WINDOW_MANAGER:-}" ]; then
 	done
 	DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
 		{ echo "FAIL: $WINDOW_MANAGER did not start"; exit 1; }
-fi
+}
+
+# The desktop lays out the caption buttons that GTK draws on Wayland: here
+# minimise, maximise and close, as most desktops do (GNOME's default is close
+# alone), in the GSettings key that GTK reads.
+start_weston() {
+	local session
+	session=$(mktemp -d)
+	mkdir -p "$session/config/glib-2.0/settings"
+	printf "[org/gnome/desktop/wm/preferences]\nbutton-layout=':minimize,maximize,close'\n" \
+		>"$session/config/glib-2.0/settings/keyfile"
+	XDG_RUNTIME_DIR="$session" weston --backend=headless-backend.so --socket=wayland-inproc --idle-time=0 >"$session/weston.log" 2>&1 &
+	testnet_on_exit "kill $! 2>/dev/null; rm -rf '$session'"
+	for _ in $(seq 100); do [ -S "$session/wayland-inproc" ] && break; sleep 0.1; done
+	[ -S "$session/wayland-inproc" ] || { echo "FAIL: weston did not start"; exit 1; }
+	DISPLAY_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$session" WAYLAND_DISPLAY=wayland-inproc GDK_BACKEND=wayland
+		GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$session/config")
+}
+
+testnet_up
+if [ "${COMPOSITOR:-}" = weston ]; then start_weston; else start_xvfb; fi
 
 # The tests hold packets on the tool's link with a qdisc of their own, and
 # speak BOOTP from the device's side of it.
-in_tool env NO_AT_BRIDGE=1 DISPLAY="$display" TOOL_LINK="$TOOL_LINK" TOOL_IP="$TOOL_IP" NS_DEVICE="$NS_DEVICE" \
-	DEVICE_LINK="$DEVICE_LINK" "$@"
+rc=0
+in_tool env "${DISPLAY_ENV[@]}" NO_AT_BRIDGE=1 TOOL_LINK="$TOOL_LINK" TOOL_IP="$TOOL_IP" NS_DEVICE="$NS_DEVICE" \
+	DEVICE_LINK="$DEVICE_LINK" "$@" || rc=$?
+[ "$rc" != 77 ] || skip "GTK found no display to test on"
+exit "$rc"

@@ -1111,9 +1111,13 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 		turns.frames = FramesDrawn(mainWindow);
 		guint watch = g_timeout_add(1, WatchTurn, &turns);
 		gint64 sent = g_get_monotonic_time();
-		PressKeyOnDisplay(GDK_KEY_F2);
-		bool both = PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
+		bool pressed = PressKeyOnDisplay(GDK_KEY_F2);
+		bool both = pressed && PumpFor([&] { return turns.opened && turns.drawn; }, 3000);
 		g_source_remove(watch);
+		if (!pressed) {
+			ADD_FAILURE() << "no key can be pressed on this display: it needs X11";
+			break;
+		}
 		figures.push_back(both ? (std::max(turns.opened, turns.drawn) - sent) / 1000.0 : 3000.0);
 	}
 	wire::StopFlood();
@@ -1121,6 +1125,77 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 	Pump();
 	EXPECT_EQ(LogLine(LOG_LINE_COUNT - 1), "Ethernet address does not match.  IP not assigned.") << "the flood was not read";
 	ExpectPromptTurns("Kelvory, a UDP request flood", figures);
+}
+
+// xdg-shell tells no client that its window was minimised: IsIconic follows
+// what the program asked, until it shows the window again or the compositor
+// activates it (inproc_kelvory_wayland).
+TEST(KelvoryWayland, IsIconicFollowsWhatTheProgramAsked)
+{
+	enum { ACTIVATED = -1, DEACTIVATED = -2 };
+	static const struct {
+		const char *name;
+		int command;	// for ShowWindow, or what the compositor tells
+		BOOL iconic;
+	} steps[] = {
+		{ "shown", SW_SHOW, FALSE },
+		{ "minimised", SW_MINIMIZE, TRUE },
+		{ "hidden while minimised", SW_HIDE, TRUE },
+		{ "restored", SW_RESTORE, FALSE },
+		{ "shown minimised", SW_SHOWMINIMIZED, TRUE },
+		{ "no longer active", DEACTIVATED, TRUE },
+		{ "shown again", SW_SHOW, FALSE },
+		{ "minimised again", SW_MINIMIZE, TRUE },
+		{ "activated by the compositor", ACTIVATED, FALSE },
+	};
+
+	for (const auto &s : steps) {
+		if (s.command < 0)
+			ReportActivation(mainWindow, s.command == ACTIVATED);
+		else
+			ShowWindow(mainWindow, s.command);
+		Pump();
+		EXPECT_EQ(IsIconic(mainWindow), s.iconic) << s.name;
+	}
+	ShowWindow(mainWindow, SW_RESTORE);
+	Pump();
+}
+
+// The main window keeps the minimise and maximise buttons that the desktop's
+// layout offers (run.sh's Wayland session offers them); dialogs and boxes
+// have their close box alone, as on Windows, or none without WS_SYSMENU.
+TEST(KelvoryWayland, OnlyTheMainWindowHasMinimiseAndMaximise)
+{
+	static const struct {
+		const char *name;
+		std::function<void()> open;	// a dialog or box, or nothing for the main window
+		const char *buttons;
+	} cases[] = {
+		{ "the main window", nullptr, "[minimize][maximize][close]" },
+		{ "CONFIGURE", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_CONFIGURE, 0); }, "" },
+		{ "the About box", [] { PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0); }, "[close]" },
+		{ "an error box", [] { MessageBoxA(mainWindow, "Socket error", NULL, MB_ICONERROR); }, "[close]" },
+	};
+
+	for (const auto &c : cases) {
+		std::string buttons = "(not shown)";
+		Pump();
+		if (!c.open) {
+			buttons = Joined(CaptionButtons(mainWindow));
+		} else {
+			WhenModalIdle([&](HWND dialog) {
+				buttons = Joined(CaptionButtons(dialog));
+				if (dialog)
+					EndDialog(dialog, IDCANCEL);
+				else
+					AnswerMessageBox();
+			});
+			c.open();
+			Pump();
+			WhenModalIdle(nullptr);
+		}
+		EXPECT_EQ(buttons, c.buttons) << c.name;
+	}
 }
 
 static bool Start(void);

@@ -583,7 +583,10 @@ TEST(ZendrelFlood, KeysAndPaintingKeepTheirTurnUnderAnEndlessAnswer)
 		}
 		gint64 sent = g_get_monotonic_time(), drawn = 0;
 		int frames = -1;
-		PressKeyOnDisplay(GDK_KEY_r);
+		if (!PressKeyOnDisplay(GDK_KEY_r)) {
+			ADD_FAILURE() << "no key can be pressed on this display: it needs X11";
+			break;
+		}
 		PumpFor([&] {
 			if (frames < 0 && commandExchange.deviceSocket != flooded)
 				frames = FramesDrawn(mainWindow);

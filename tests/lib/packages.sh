@@ -21,10 +21,11 @@ BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgt
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libwayland-dev libwayland-bin wayland-protocols)
 # Running the programs in the private test network on a desktop that is
 # driven with xdotool and read back with tesseract; weston for a Wayland session,
-# sway for one that hands out activation tokens, openbox for a window manager
-# that frames the windows.
+# with the desktop's settings that GTK reads there (the caption's buttons);
+# sway for one that hands out activation tokens; openbox for a window
+# manager that frames the windows.
 DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
-	iproute2 netcat-openbsd procps psmisc weston sway openbox)
+	iproute2 netcat-openbsd procps psmisc weston gsettings-desktop-schemas sway openbox)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
 # The fuzz targets: clang's libFuzzer and sanitizers.
