@@ -588,6 +588,27 @@ static std::string Joined(const std::vector<std::string> &texts)
 	return all;
 }
 
+// Opens a dialog or box, lets `look` see it (null for a box) once it waits
+// for input, and cancels it; how often it waited.
+static int LookAtModal(const std::function<void()> &open, const std::function<void(HWND)> &look)
+{
+	int shown = 0;
+
+	Pump();
+	WhenModalIdle([&](HWND dialog) {
+		if (shown++ == 0)
+			look(dialog);
+		if (dialog)
+			EndDialog(dialog, IDCANCEL);
+		else
+			AnswerMessageBox();
+	});
+	open();
+	Pump();
+	WhenModalIdle(nullptr);
+	return shown;
+}
+
 TEST(KelvoryDialogs, AcceleratorsOpenTheirDialogs)
 {
 	static const struct {
@@ -925,22 +946,11 @@ TEST(KelvoryDisplay, TextFitsEveryDialogAndBox)
 	};
 
 	for (const auto &c : cases) {
-		Pump();
-		int shown = 0;
 		std::vector<std::string> overflows;
-		WhenModalIdle([&](HWND dialog) {
-			if (shown++ == 0) {
-				overflows = TextOverflows(dialog);
-				EXPECT_TRUE(SaveScreenshot(dialog, c.name)) << c.name;
-			}
-			if (dialog)
-				EndDialog(dialog, IDCANCEL);
-			else
-				AnswerMessageBox();
+		int shown = LookAtModal(c.open, [&](HWND dialog) {
+			overflows = TextOverflows(dialog);
+			EXPECT_TRUE(SaveScreenshot(dialog, c.name)) << c.name;
 		});
-		c.open();
-		Pump();
-		WhenModalIdle(nullptr);
 		EXPECT_EQ(shown, 1) << c.name;
 		EXPECT_EQ(Joined(overflows), "") << c.name;
 	}
@@ -1180,20 +1190,10 @@ TEST(KelvoryWayland, OnlyTheMainWindowHasMinimiseAndMaximise)
 	for (const auto &c : cases) {
 		std::string buttons = "(not shown)";
 		Pump();
-		if (!c.open) {
+		if (!c.open)
 			buttons = Joined(CaptionButtons(mainWindow));
-		} else {
-			WhenModalIdle([&](HWND dialog) {
-				buttons = Joined(CaptionButtons(dialog));
-				if (dialog)
-					EndDialog(dialog, IDCANCEL);
-				else
-					AnswerMessageBox();
-			});
-			c.open();
-			Pump();
-			WhenModalIdle(nullptr);
-		}
+		else
+			LookAtModal(c.open, [&](HWND dialog) { buttons = Joined(CaptionButtons(dialog)); });
 		EXPECT_EQ(buttons, c.buttons) << c.name;
 	}
 }
