@@ -114,6 +114,19 @@ sleep 1
 shown first
 post_as root zendrel 0 0
 expect "root's post_message" "$RC" 0
+
+echo "a second copy hands its launcher's startup id to the first, for the window that takes the keys"
+id=launcher-1-host-zendrel-0_TIME42
+rc=0
+as root env DESKTOP_STARTUP_ID="$id" timeout 20 "$ZENDREL" >/dev/null 2>&1 || rc=$?
+expect "the second copy's exit code" "$rc" 0
+for _ in $(seq 25); do
+	given=$(for w in $(xdotool search --onlyvisible --pid "$(program_pids zendrel)"); do
+		xprop -id "$w" _NET_STARTUP_ID WM_NAME; done | grep -A1 -F "\"$id\"" | sed -n 's/^WM_NAME.* = //p')
+	[ -n "$given" ] && break
+	sleep 0.2
+done
+expect "the window given the startup id" "$given" '"EDIT ADDRESS"'
 post_as root zendrel 0x0111 103
 ended first
 
