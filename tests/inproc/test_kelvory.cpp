@@ -514,14 +514,16 @@ TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 		RECT main, told, about = { -1, -1, -1, -1 }, aboutTold = about;
 		std::string caption;
 		SetWindowPos(mainWindow, NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-		bool moved = PumpFor([&] { return RectOnScreen(mainWindow, &main) && main.left == c.x && main.top == c.y; }, 3000);
+		// A window manager frames, moves and fits the window in steps, and
+		// GTK learns of each when its events come, after the X server has it.
+		std::string wanted = std::to_string(c.x) + "," + std::to_string(c.y) + " 450x144";
+		bool placed = PumpFor([&] {
+			return RectOnScreen(mainWindow, &main) && GetWindowRect(mainWindow, &told) &&
+			       Text(main) == wanted && Text(told) == wanted;
+		}, 3000);
 		Pump();
-		ASSERT_TRUE(moved) << c.name << ": the main window did not move: " << Text(main);
-		ASSERT_TRUE(RectOnScreen(mainWindow, &main)) << c.name;
-		ASSERT_TRUE(GetWindowRect(mainWindow, &told));
-		EXPECT_EQ(Text(told), Text(main)) << c.name << ": GetWindowRect of the main window";
-		EXPECT_EQ(main.right - main.left, 450) << c.name << ": the main window's outer width";
-		EXPECT_EQ(main.bottom - main.top, 144) << c.name << ": the main window's outer height";
+		ASSERT_TRUE(placed) << c.name << ": the main window, outside, is " << Text(main) << " on the screen and "
+				    << Text(told) << " to GetWindowRect, not " << wanted;
 		gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
 		WhenModalIdle([&](HWND dialog) {
 			if (!dialog) {
@@ -529,9 +531,11 @@ TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 				return;
 			}
 			caption = DialogCaption(dialog);
-			if (!RectOnScreen(dialog, &about) && g_get_monotonic_time() < deadline)
-				return;	// not shown yet
 			GetWindowRect(dialog, &aboutTold);
+			// A window manager may show it first where it likes, then move it.
+			if ((!RectOnScreen(dialog, &about) || Text(about) != Text(aboutTold)) &&
+			    g_get_monotonic_time() < deadline)
+				return;
 			ClickControl(dialog, IDOK);
 		});
 		PostMessageA(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
