@@ -17,6 +17,10 @@ chmod 755 "$SESSIONS"
 install -d -m 700 "$SESSIONS/root"
 install -d -m 700 -o nobody -g nogroup "$SESSIONS/nobody"
 install -d -m 1777 "$SESSIONS/shared"
+# Copies that nobody can run wherever the build lies.
+install -d -m 755 "$SESSIONS/bin"
+cp "$ZENDREL" "$POST_MESSAGE" "$SESSIONS/bin/"
+ZENDREL=$SESSIONS/bin/$(basename "$ZENDREL") POST_MESSAGE=$SESSIONS/bin/$(basename "$POST_MESSAGE")
 
 # as USER COMMAND...: runs COMMAND as USER (root or nobody), in that user's session.
 as() {
