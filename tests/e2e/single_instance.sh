@@ -6,7 +6,6 @@
 # and say nothing, or listen and never answer, hold nobody up.
 . "$(dirname "$0")/setup.sh"
 
-PEER=(/usr/bin/python3 "$here/instance_peer.py")
 NAME="ZENDREL@$DISPLAY"
 
 # Each user's session of this test: a private runtime directory, and a home
@@ -19,8 +18,9 @@ install -d -m 700 -o nobody -g nogroup "$SESSIONS/nobody"
 install -d -m 1777 "$SESSIONS/shared"
 # Copies that nobody can run wherever the build lies.
 install -d -m 755 "$SESSIONS/bin"
-cp "$ZENDREL" "$POST_MESSAGE" "$SESSIONS/bin/"
+cp "$ZENDREL" "$POST_MESSAGE" "$here/instance_peer.py" "$SESSIONS/bin/"
 ZENDREL=$SESSIONS/bin/$(basename "$ZENDREL") POST_MESSAGE=$SESSIONS/bin/$(basename "$POST_MESSAGE")
+PEER=(/usr/bin/python3 "$SESSIONS/bin/instance_peer.py")
 
 # as USER COMMAND...: runs COMMAND as USER (root or nobody), in that user's session.
 as() {
