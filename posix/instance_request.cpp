@@ -91,9 +91,10 @@ InstanceRequest ParseInstanceRequest(const std::string &line)
 	for (const auto &w : words)
 		if (line == w.word)
 			request.kind = w.kind;
-	if (line.compare(0, 6, "front ") == 0 && IsActivationToken(line.substr(6))) {
+	std::string token = line.compare(0, 6, "front ") == 0 ? line.substr(6) : "";
+	if (IsActivationToken(token)) {
 		request.kind = RequestKind::Front;
-		request.token = line.substr(6);
+		request.token = token;
 	}
 	if (ParsePost(line, &request))
 		request.kind = RequestKind::Post;

@@ -44,6 +44,9 @@ for _ in $(seq 100); do [ -S "$SESSION/wayland-1" ] && ls "$SESSION"/sway-ipc.* 
 export SWAYSOCK
 SWAYSOCK=$(ls "$SESSION"/sway-ipc.*)
 
+# Another program's window, as "app_id title".
+FLOWER="org.freedesktop.weston.flower Flower"
+
 # The focused window as "app_id title".
 focused() {
 	swaymsg -t get_tree | python3 -c 'import json, sys
@@ -62,13 +65,17 @@ until_focused() {
 	exit 1
 }
 
+flower_focused() {
+	swaymsg -q '[app_id="org.freedesktop.weston.flower"] focus'
+	until_focused "$FLOWER"
+}
+
 # first PROGRAM WINDOW: the first copy, its WINDOW shown, then another
 # program's window takes the focus.
 first() {
 	in_tool "${AS_USER[@]}" "$BIN/$1" 2>>"$LOG" &
 	until_focused "$2"
-	swaymsg -q '[app_id="org.freedesktop.weston.flower"] focus'
-	until_focused "org.freedesktop.weston.flower Flower"
+	flower_focused
 }
 
 # second WAY PROGRAM: a second copy, through the launcher or not; it ends at once with 0.
@@ -81,7 +88,7 @@ second() {
 
 "${AS_USER[@]}" weston-flower >/dev/null 2>&1 &
 testnet_on_exit "kill $! 2>/dev/null"
-until_focused "org.freedesktop.weston.flower Flower"
+until_focused "$FLOWER"
 
 echo "zendrel: its start-up dialog takes the focus with the launcher's token"
 first zendrel "zendrel EDIT ADDRESS"
@@ -89,11 +96,10 @@ second launcher zendrel
 until_focused "zendrel EDIT ADDRESS"
 
 echo "zendrel: without a token the focus stays where it was"
-swaymsg -q '[app_id="org.freedesktop.weston.flower"] focus'
-until_focused "org.freedesktop.weston.flower Flower"
+flower_focused
 second plain zendrel
 sleep 1
-[ "$(focused)" = "org.freedesktop.weston.flower Flower" ] || { echo "FAIL: \"$(focused)\" took the focus without a token"; exit 1; }
+[ "$(focused)" = "$FLOWER" ] || { echo "FAIL: \"$(focused)\" took the focus without a token"; exit 1; }
 
 echo "Kelvory: its main window takes the focus with the launcher's token"
 first kelvory "kelvory Kelvory"

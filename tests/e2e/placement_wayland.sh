@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../lib/skip.sh"
 . "$here/../net/testnet.sh"
+. "$here/../lib/weston.sh"
 need_root
 command -v weston >/dev/null || skip "weston is not installed"
 
@@ -17,10 +18,9 @@ LOGS=${SHOTS:-$SESSION}
 mkdir -p "$LOGS"
 export XDG_RUNTIME_DIR=$SESSION WAYLAND_DISPLAY=wayland-placement GDK_BACKEND=wayland NO_AT_BRIDGE=1
 unset DISPLAY
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$SESSION/weston.log" 2>&1 &
-testnet_on_exit "kill $! 2>/dev/null; rm -rf '$SESSION'"
-for _ in $(seq 100); do [ -S "$SESSION/$WAYLAND_DISPLAY" ] && break; sleep 0.2; done
-[ -S "$SESSION/$WAYLAND_DISPLAY" ] || { echo "FAIL: weston did not start"; exit 1; }
+testnet_on_exit "rm -rf '$SESSION'"
+weston_up "$SESSION" "$WAYLAND_DISPLAY"
+testnet_on_exit "kill $WESTON_PID 2>/dev/null"
 
 # transients LOG: one line "TITLE <- PARENT'S TITLE" (or "none") for each
 # top-level window that the program showed.

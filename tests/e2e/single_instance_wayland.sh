@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../lib/skip.sh"
+. "$here/../lib/weston.sh"
 command -v weston >/dev/null || skip "weston is not installed"
 
 SESSION=$(mktemp -d)
@@ -12,10 +13,8 @@ LOG=${SHOTS:-$SESSION}/wayland.log
 mkdir -p "$(dirname "$LOG")"
 export XDG_RUNTIME_DIR=$SESSION WAYLAND_DISPLAY=wayland-quorlan GDK_BACKEND=wayland NO_AT_BRIDGE=1
 unset DISPLAY
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$SESSION/weston.log" 2>&1 &
-WESTON=$!
-FIRST=
-trap 'kill $FIRST $WESTON 2>/dev/null; wait; rm -rf "$SESSION"' EXIT
+FIRST= WESTON_PID=
+trap 'kill $FIRST $WESTON_PID 2>/dev/null; wait; rm -rf "$SESSION"' EXIT
 
 # waited PATH: until PATH is a socket, for at most 20 s.
 waited() {
@@ -24,7 +23,7 @@ waited() {
 	exit 1
 }
 
-waited "$SESSION/$WAYLAND_DISPLAY"
+weston_up "$SESSION" "$WAYLAND_DISPLAY"
 "$ZENDREL" 2>"$LOG" &
 FIRST=$!
 waited "$SESSION/quorlan-win32/ZENDREL@WAYLAND-QUORLAN"

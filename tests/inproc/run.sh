@@ -9,6 +9,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$ROOT/tests/lib/skip.sh"
 . "$ROOT/tests/net/testnet.sh"
+. "$ROOT/tests/lib/weston.sh"
 
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 TEST_PROGRAM [gtest arguments]" >&2; exit 2; }
 need_root
@@ -49,10 +50,9 @@ start_weston() {
 	mkdir -p "$session/config/glib-2.0/settings"
 	printf "[org/gnome/desktop/wm/preferences]\nbutton-layout=':minimize,maximize,close'\n" \
 		>"$session/config/glib-2.0/settings/keyfile"
-	XDG_RUNTIME_DIR="$session" weston --backend=headless-backend.so --socket=wayland-inproc --idle-time=0 >"$session/weston.log" 2>&1 &
-	testnet_on_exit "kill $! 2>/dev/null; rm -rf '$session'"
-	for _ in $(seq 100); do [ -S "$session/wayland-inproc" ] && break; sleep 0.1; done
-	[ -S "$session/wayland-inproc" ] || { echo "FAIL: weston did not start"; exit 1; }
+	testnet_on_exit "rm -rf '$session'"
+	weston_up "$session" wayland-inproc
+	testnet_on_exit "kill $WESTON_PID 2>/dev/null"
 	DISPLAY_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$session" WAYLAND_DISPLAY=wayland-inproc GDK_BACKEND=wayland
 		GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$session/config")
 }
