@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "queue.h"
 #include "resource.h"
+#include "scale.h"
 #include "window.h"
 
 // The length of text up to its first CR or LF.
@@ -111,15 +112,16 @@ static LRESULT CALLBACK DialogWndProc(HWND d, UINT message, WPARAM wParam, LPARA
 	return d->dlgProc ? d->dlgProc(d, message, wParam, lParam) : 0;
 }
 
-// The dialog and its controls, laid out in pixels from dialog units.
+// The dialog and its controls, laid out from dialog units in the program's
+// pixels, as the dialog manager takes them, then mapped to the screen.
 static HWND CreateDialogWindow(const DialogTemplate &t, HWND owner, DLGPROC proc)
 {
 	int bx, by;
 	HWND d = new HWND__;
 
 	DialogBaseUnits(&bx, &by);
-	auto px = [bx](int u) { return u * bx / 4; };
-	auto py = [by](int u) { return u * by / 8; };
+	auto px = [bx](int u) { return LogicalFromProgram(u * bx / 4); };
+	auto py = [by](int u) { return LogicalFromProgram(u * by / 8); };
 	d->className = "#32770";
 	d->text = t.caption;
 	d->style = t.style;

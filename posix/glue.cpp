@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #include <map>
 #include "queue.h"
+#include "scale.h"
 #include "window.h"
 
 static std::map<unsigned, KeyInfo> keys;	// by hardware keycode
@@ -196,8 +197,8 @@ static gboolean FitInFrame(GtkWidget *top, GdkEvent *, gpointer data)
 	gdk_window_get_frame_extents(gtk_widget_get_window(top), &outer);
 	gtk_window_get_size(GTK_WINDOW(top), &width, &height);
 	if (outer.width > width || outer.height > height)
-		gtk_window_resize(GTK_WINDOW(top), w->requestedWidth - (outer.width - width),
-				  w->requestedHeight - (outer.height - height));
+		gtk_window_resize(GTK_WINDOW(top), LogicalFromProgram(w->requestedWidth) - (outer.width - width),
+				  LogicalFromProgram(w->requestedHeight) - (outer.height - height));
 	return FALSE;
 }
 
@@ -209,9 +210,9 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	SeparateInput(w->top);
 	gtk_window_set_title(GTK_WINDOW(w->top), Utf8FromAnsi(w->text.c_str(), -1).c_str());
 	if (width != CW_USEDEFAULT)
-		gtk_window_set_default_size(GTK_WINDOW(w->top), width, height);
+		gtk_window_set_default_size(GTK_WINDOW(w->top), LogicalFromProgram(width), LogicalFromProgram(height));
 	if (x != CW_USEDEFAULT)
-		gtk_window_move(GTK_WINDOW(w->top), x, y);
+		gtk_window_move(GTK_WINDOW(w->top), LogicalFromProgram(x), LogicalFromProgram(y));
 	w->requestedWidth = width == CW_USEDEFAULT ? 640 : width;
 	w->requestedHeight = height == CW_USEDEFAULT ? 480 : height;
 	if (menuName)
@@ -276,13 +277,13 @@ void DestroyTopLevel(HWND w)
 int ClientWidth(HWND w)
 {
 	int width = w->area ? gtk_widget_get_allocated_width(w->area) : 0;
-	return width > 1 ? width : w->requestedWidth;
+	return width > 1 ? ProgramFromLogical(width) : w->requestedWidth;
 }
 
 int ClientHeight(HWND w)
 {
 	int height = w->area ? gtk_widget_get_allocated_height(w->area) : 0;
-	return height > 1 ? height : w->requestedHeight;
+	return height > 1 ? ProgramFromLogical(height) : w->requestedHeight;
 }
 
 // A display change: every main window hears of the new depth and size.
@@ -311,12 +312,13 @@ void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox)
 	gtk_window_set_titlebar(GTK_WINDOW(top), bar);
 }
 
-// Tightens GTK's default styling so that controls fit the sizes of a
-// dialog template, and follows display changes.
+// Fixes the text scale, tightens GTK's default styling so that controls fit
+// the sizes of a dialog template, and follows display changes.
 void StartGlue(void)
 {
 	GtkCssProvider *css = gtk_css_provider_new();
 
+	StartTextScale();
 	gtk_css_provider_load_from_data(css,
 		".win32-dialog entry { min-height: 0; padding: 0 4px; border-radius: 0; }"
 		".win32-dialog button { min-height: 0; min-width: 0; padding: 0 2px; }"

@@ -3,11 +3,13 @@
 // with their font and place), and the client area's draw handler renders that
 // with the widget's own cairo context, at its scale, when GTK draws a frame.
 // So nothing is rasterised while a program handles a message, and text is as
-// sharp as GTK's own. One text helper measures and draws, at the resolution
-// the screen gives its fonts.
+// sharp as GTK's own. One text helper lays out text to measure and to draw:
+// the program measures at 96 dpi, in its own pixels, and the record is drawn
+// at the screen's font resolution, each run at its place mapped to the screen.
 #include <pango/pangocairo.h>
 #include <unordered_map>
 #include "queue.h"
+#include "scale.h"
 #include "window.h"
 
 // A text laid out once in its font: painting the same line or character
@@ -46,12 +48,38 @@ static PangoFontDescription *FontDescription(HFONT font)
 	return font->font;
 }
 
-// The screen's font resolution and options, as GTK's own widgets take them,
-// so that the windows' text grows with the desktop's font size as theirs does.
-static PangoContext *TextContext(void)
+// The screen's font options, as GTK's own widgets take them, at a resolution.
+static PangoContext *ContextAt(double dpi)
 {
-	static PangoContext *context = gdk_pango_context_get();
+	PangoContext *context = gdk_pango_context_get();
+
+	pango_cairo_context_set_resolution(context, dpi);
 	return context;
+}
+
+// What the program measures: its fonts at 96 dpi, whatever the screen's.
+static PangoContext *MeasureContext(void)
+{
+	static PangoContext *context = ContextAt(PROGRAM_DPI);
+	return context;
+}
+
+// What the screen shows: the same fonts at its resolution, so that text
+// grows with the desktop's font size as GTK's own does.
+static PangoContext *DrawContext(void)
+{
+	static PangoContext *context = ContextAt(ScreenDpi());
+	return context;
+}
+
+static PangoLayout *NewLayout(PangoContext *context, HFONT font, const char *utf8, int *width, int *height)
+{
+	PangoLayout *layout = pango_layout_new(context);
+
+	pango_layout_set_font_description(layout, FontDescription(font));
+	pango_layout_set_text(layout, utf8, -1);
+	pango_layout_get_pixel_size(layout, width, height);
+	return layout;
 }
 
 // Bounded, so that a stream of texts never drawn twice (the log under a flood
@@ -67,22 +95,23 @@ static const LaidText &TextLayout(HFONT font, const std::string &utf8)
 			g_object_unref(entry.second.layout);
 		font->laid.clear();
 	}
-	LaidText text = { pango_layout_new(TextContext()), 0, 0 };
-	pango_layout_set_font_description(text.layout, FontDescription(font));
-	pango_layout_set_text(text.layout, utf8.c_str(), -1);
-	pango_layout_get_pixel_size(text.layout, &text.width, &text.height);
+	LaidText text;
+	text.layout = NewLayout(DrawContext(), font, utf8.c_str(), &text.width, &text.height);
 	return font->laid[utf8] = text;
 }
 
 static int TextWidth(HFONT font, const char *utf8)
 {
-	return TextLayout(font, utf8).width;
+	int width, height;
+
+	g_object_unref(NewLayout(MeasureContext(), font, utf8, &width, &height));
+	return width;
 }
 
 // Cell metrics from measured glyphs: a monospace font's widest glyph is its cell.
 static void Measure(HFONT font)
 {
-	PangoFontMetrics *m = pango_context_get_metrics(TextContext(), FontDescription(font), nullptr);
+	PangoFontMetrics *m = pango_context_get_metrics(MeasureContext(), FontDescription(font), nullptr);
 	TEXTMETRICA *tm = &font->metrics;
 	char glyph[2] = { 0, 0 };
 
@@ -184,11 +213,13 @@ static const LaidText &RunLayout(const TextRun &run)
 // Text in black on an opaque white ground, the default DC colours.
 static void DrawRun(cairo_t *cr, const TextRun &run, const LaidText &laid)
 {
+	int x = LogicalFromProgram(run.x), y = LogicalFromProgram(run.y);
+
 	cairo_set_source_rgb(cr, 1, 1, 1);
-	cairo_rectangle(cr, run.x, run.y, laid.width, laid.height);
+	cairo_rectangle(cr, x, y, laid.width, laid.height);
 	cairo_fill(cr);
 	cairo_set_source_rgb(cr, 0, 0, 0);
-	cairo_move_to(cr, run.x, run.y);
+	cairo_move_to(cr, x, y);
 	pango_cairo_show_layout(cr, laid.layout);
 }
 
@@ -213,12 +244,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 
 // A run is one line of text in its font: a band across the window, twice
 // the font's height, holds it whatever glyphs come from another font, and is
-// found without laying the text out.
+// found without laying the text out. On the screen, in GTK's pixels.
 static GdkRectangle Band(HWND w, const TextRun &run)
 {
 	if (!run.font->measured)
 		Measure(run.font);
-	return GdkRectangle { 0, run.y, ClientWidth(w), 2 * (int)run.font->metrics.tmHeight };
+	int top = LogicalFromProgram(run.y);
+	int bottom = LogicalFromProgram(run.y + 2 * (int)run.font->metrics.tmHeight);
+	return GdkRectangle { 0, top, gtk_widget_get_allocated_width(w->area), bottom - top };
 }
 
 // Each pixel of the client area follows from the runs that cover it, on the

@@ -4,6 +4,7 @@
 #include <map>
 #include <algorithm>
 #include "queue.h"
+#include "scale.h"
 #include "window.h"
 
 static std::map<std::string, WNDCLASSA> classes;	// by upper-case name
@@ -219,11 +220,11 @@ HWND GetFocus(void)
 	return nullptr;
 }
 
-// The outer rectangle, caption and frame included, as on Windows. A dialog
-// draws its own caption, and GTK places and sizes it without the margin it
-// keeps around for shadows and resizing. A main window, once shown, has the
-// frame that the window manager reports, or without one GTK's size; before
-// that, the size created.
+// The outer rectangle, caption and frame included, as on Windows, in the
+// program's pixels. A dialog draws its own caption, and GTK places and sizes
+// it without the margin it keeps around for shadows and resizing. A main
+// window, once shown, has the frame that the window manager reports, or
+// without one GTK's size; before that, the size created.
 BOOL GetWindowRect(HWND window, RECT *rect)
 {
 	HWND w = WindowFromHandle(window);
@@ -243,10 +244,10 @@ BOOL GetWindowRect(HWND window, RECT *rect)
 	} else if (gtk_widget_get_mapped(w->top)) {
 		gtk_window_get_size(GTK_WINDOW(w->top), &r.width, &r.height);
 	} else {
-		r.width = w->requestedWidth;
-		r.height = w->requestedHeight;
+		r.width = LogicalFromProgram(w->requestedWidth);
+		r.height = LogicalFromProgram(w->requestedHeight);
 	}
-	SetRect(rect, r.x, r.y, r.x + r.width, r.y + r.height);
+	*rect = ProgramRect(r);
 	return TRUE;
 }
 
@@ -257,9 +258,9 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
 	if (!w || !w->top)
 		return FALSE;
 	if (!(flags & SWP_NOMOVE))
-		gtk_window_move(GTK_WINDOW(w->top), x, y);
+		gtk_window_move(GTK_WINDOW(w->top), LogicalFromProgram(x), LogicalFromProgram(y));
 	if (!(flags & SWP_NOSIZE))
-		gtk_window_resize(GTK_WINDOW(w->top), cx, cy);
+		gtk_window_resize(GTK_WINDOW(w->top), LogicalFromProgram(cx), LogicalFromProgram(cy));
 	return TRUE;
 }
 
@@ -284,7 +285,8 @@ int GetSystemMetrics(int index)
 
 	if (monitor)
 		gdk_monitor_get_geometry(monitor, &r);
-	return index == SM_CXSCREEN ? r.width : index == SM_CYSCREEN ? r.height : 0;
+	RECT screen = ProgramRect(r);
+	return index == SM_CXSCREEN ? screen.right - screen.left : index == SM_CYSCREEN ? screen.bottom - screen.top : 0;
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT, PVOID value, UINT)
@@ -295,7 +297,7 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID value, UINT)
 	if (action != SPI_GETWORKAREA || !monitor)
 		return FALSE;
 	gdk_monitor_get_workarea(monitor, &r);
-	SetRect((RECT *)value, r.x, r.y, r.x + r.width, r.y + r.height);
+	*(RECT *)value = ProgramRect(r);
 	return TRUE;
 }
 

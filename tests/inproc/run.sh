@@ -3,7 +3,8 @@
 # tool's side of a private test network, on an Xvfb display of its own.
 #   run.sh TEST_PROGRAM [--gtest_filter=...]
 # XVFB_SCREEN sets the screen's size, for a window at twice the scale;
-# WINDOW_MANAGER names one to run on the display, as on a desktop.
+# WINDOW_MANAGER names one to run on the display, as on a desktop;
+# XFT_DPI sets the display's font resolution, as a desktop's font settings do.
 # COMPOSITOR=weston runs the test in a headless Wayland session instead.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -22,12 +23,18 @@ done
 start_xvfb() {
 	local fd_file display
 	fd_file=$(mktemp)
-	Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
+	# Kept when xprop, its last client, leaves: the font resolution it set.
+	Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp ${XFT_DPI:+-noreset} 3>"$fd_file" 2>/dev/null &
 	testnet_on_exit "kill $! 2>/dev/null; rm -f '$fd_file'"
 	for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
 	[ -s "$fd_file" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 	display=":$(cat "$fd_file")"
 	DISPLAY_ENV=(DISPLAY="$display")
+	if [ -n "${XFT_DPI:-}" ]; then
+		command -v xprop >/dev/null || skip "xprop is not installed"
+		DISPLAY="$display" xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$XFT_DPI
+"
+	fi
 	[ -n "${WINDOW_MANAGER:-}" ] || return 0
 	command -v "$WINDOW_MANAGER" >/dev/null || skip "$WINDOW_MANAGER is not installed"
 	DISPLAY="$display" "$WINDOW_MANAGER" >/dev/null 2>&1 &
