@@ -16,6 +16,7 @@
 #include "kelvory.h"
 #include "msglog.h"
 #include "ended.h"
+#include "ink.h"
 #include "prompt.h"
 #include "testing.h"
 #include "wire.h"
@@ -24,6 +25,7 @@ static HINSTANCE const instance = (HINSTANCE)0x400000;
 static HWND mainWindow;
 static HACCEL accelerators;
 static std::vector<PaintedText> startRuns;	// the log as first drawn
+static ScreenPixels startPixels;		// and as it first showed
 static int devicePort = -1;	// port 68 on the device's side: sends the requests, hears the replies
 
 static const unsigned char DEVICE[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x01 };
@@ -493,19 +495,35 @@ static std::string Text(const RECT &r)
 	       std::to_string(r.bottom - r.top);
 }
 
-// The rectangles are the outer ones as the X server has them, frame and
-// caption included, with a window manager (inproc_kelvory_wm) and without;
-// GetWindowRect tells the same, and the main window is as large outside as
-// CreateWindowExA asked.
+// A rectangle in the program's pixels as it should show on the screen.
+static RECT Shown(const RECT &r)
+{
+	int left = ink::Shown(r.left), top = ink::Shown(r.top);
+	return RECT { left, top, left + ink::Shown(r.right - r.left), top + ink::Shown(r.bottom - r.top) };
+}
+
+// Within a pixel or two: the program's pixels are whole, the screen's too.
+static bool Near(const RECT &a, const RECT &b)
+{
+	return abs(a.left - b.left) <= 2 && abs(a.top - b.top) <= 2 && abs(a.right - b.right) <= 2 &&
+	       abs(a.bottom - b.bottom) <= 2;
+}
+
+// The rectangles are the outer ones, frame and caption included, with a
+// window manager (inproc_kelvory_wm) and without: the program reads them in
+// its own pixels, and the X server has them times the text scale. The main
+// window is as large outside as CreateWindowExA asked, times the scale, and
+// the About box is centred on it in the program's pixels as on the screen.
 TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 {
 	static const struct {
 		const char *name;
 		int x, y;
+		bool fromBottomRight;	// of the work area, which is smaller in the program's pixels at larger text
 	} cases[] = {
-		{ "inside the work area", 200, 150 },
-		{ "off the top left", -380, -120 },
-		{ "near the bottom right", 880, 690 },
+		{ "inside the work area", 200, 150, false },
+		{ "off the top left", -380, -120, false },
+		{ "near the bottom right", -144, -78, true },
 	};
 	RECT work;
 
@@ -513,17 +531,18 @@ TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 	for (const auto &c : cases) {
 		RECT main, told, about = { -1, -1, -1, -1 }, aboutTold = about;
 		std::string caption;
-		SetWindowPos(mainWindow, NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+		int cx = c.fromBottomRight ? work.right + c.x : c.x, cy = c.fromBottomRight ? work.bottom + c.y : c.y;
+		SetWindowPos(mainWindow, NULL, cx, cy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 		// A window manager frames, moves and fits the window in steps, and
 		// GTK learns of each when its events come, after the X server has it.
-		std::string wanted = std::to_string(c.x) + "," + std::to_string(c.y) + " 450x144";
+		RECT wanted = { cx, cy, cx + 450, cy + 144 };
 		bool placed = PumpFor([&] {
 			return RectOnScreen(mainWindow, &main) && GetWindowRect(mainWindow, &told) &&
-			       Text(main) == wanted && Text(told) == wanted;
+			       Text(main) == Text(Shown(wanted)) && Text(told) == Text(wanted);
 		}, 3000);
 		Pump();
 		ASSERT_TRUE(placed) << c.name << ": the main window, outside, is " << Text(main) << " on the screen and "
-				    << Text(told) << " to GetWindowRect, not " << wanted;
+				    << Text(told) << " to GetWindowRect, not " << Text(Shown(wanted)) << " and " << Text(wanted);
 		gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
 		WhenModalIdle([&](HWND dialog) {
 			if (!dialog) {
@@ -533,7 +552,7 @@ TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 			caption = DialogCaption(dialog);
 			GetWindowRect(dialog, &aboutTold);
 			// A window manager may show it first where it likes, then move it.
-			if ((!RectOnScreen(dialog, &about) || Text(about) != Text(aboutTold)) &&
+			if ((!RectOnScreen(dialog, &about) || !Near(about, Shown(aboutTold))) &&
 			    g_get_monotonic_time() < deadline)
 				return;
 			ClickControl(dialog, IDOK);
@@ -542,14 +561,15 @@ TEST(KelvoryDisplay, AboutBoxIsCentredOverTheWindowWithinTheWorkArea)
 		Pump();
 		WhenModalIdle(nullptr);
 		ASSERT_EQ(caption, "About Kelvory") << c.name;
-		EXPECT_EQ(Text(aboutTold), Text(about)) << c.name << ": GetWindowRect of the About box";
-		int width = about.right - about.left, height = about.bottom - about.top;
-		int x = main.left + (main.right - main.left - width) / 2;
-		int y = main.top + (main.bottom - main.top - height) / 2;
+		EXPECT_TRUE(Near(about, Shown(aboutTold))) << c.name << ": the About box is " << Text(about)
+							    << " on the screen, and " << Text(aboutTold) << " to GetWindowRect";
+		int width = aboutTold.right - aboutTold.left, height = aboutTold.bottom - aboutTold.top;
+		int x = told.left + (told.right - told.left - width) / 2;
+		int y = told.top + (told.bottom - told.top - height) / 2;
 		x = x < work.left ? work.left : x + width > work.right ? work.right - width : x;
 		y = y < work.top ? work.top : y + height > work.bottom ? work.bottom - height : y;
-		EXPECT_EQ(about.left, x) << c.name << ": main " << Text(main) << ", About " << Text(about);
-		EXPECT_EQ(about.top, y) << c.name << ": main " << Text(main) << ", About " << Text(about);
+		EXPECT_EQ(aboutTold.left, x) << c.name << ": main " << Text(told) << ", About " << Text(aboutTold);
+		EXPECT_EQ(aboutTold.top, y) << c.name << ": main " << Text(told) << ", About " << Text(aboutTold);
 	}
 	SetWindowPos(mainWindow, NULL, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 	Pump();
@@ -932,8 +952,9 @@ TEST(KelvoryConfigure, TextOutsideWindows1252ReadsAsQuestionMarks)
 }
 
 // For the lead's note: the cost of waiting with nothing to do.
-// Ctest runs these at 1x, at GDK_DPI_SCALE=1.5 (the desktop's large text)
-// and at GDK_SCALE=2 (a HiDPI screen).
+// Ctest runs these at the text scales 1, 1.25 (Xft.dpi), 1.5
+// (GDK_DPI_SCALE) and 2 (Xft.dpi, under a window manager), and 1.5 on a 2x
+// screen (GDK_SCALE=2), keeping the screenshots of each.
 TEST(KelvoryDisplay, TextFitsEveryDialogAndBox)
 {
 	static const struct {
@@ -961,47 +982,43 @@ TEST(KelvoryDisplay, TextFitsEveryDialogAndBox)
 	EXPECT_TRUE(SaveScreenshot(mainWindow, "kelvory-log"));
 }
 
-// GTK draws what the window procedure painted, at the screen's scale: ink
-// on the log's lines and nowhere else, with edges as sharp as the device's
-// pixels allow. Sharp text has about 0.55 of its ink in grey edge pixels at
-// 1x and 0.33 at 2x; a 1x drawing scaled up to 2x has 0.88.
-TEST(KelvoryDisplay, LogShowsWhatWasPaintedSharpAtTheScreensScale)
+// GTK draws what the window procedure painted at its 96-dpi place times the
+// desktop's text scale, at the screen's resolution: each line of the guide
+// and of the log apart from the others in its 20-pixel band, inside the
+// window, and as sharp at larger text as at 1x. Sharp text has about 0.67 of
+// its ink in grey edge pixels at 1x, 0.5 at 1.5 and 0.35 on a 2x screen; a
+// 1x drawing scaled up to 2x has 0.88.
+TEST(KelvoryDisplay, GuideAndLogShowAtTheirPlacesTimesTheTextScaleSharp)
 {
-	Pump();
-	std::vector<PaintedText> runs = PaintedTexts(mainWindow);
-	ScreenPixels pixels = ClientAreaPixels(mainWindow);
-	TEXTMETRICA tm;
-	HDC dc = GetDC(mainWindow);
-	GetTextMetricsA(dc, &tm);
-	ReleaseDC(mainWindow, dc);
-	ASSERT_FALSE(runs.empty());
-	ASSERT_GT(pixels.width, 0);
-	const int s = pixels.scale, pitch = std::max(20, (int)tm.tmHeight);
-	int ink = 0, grey = 0, stray = 0;
-	std::vector<int> inkOnLine(runs.size(), 0);
-	for (int y = 0; y < pixels.height; y++)
-		for (int x = 0; x < pixels.width; x++) {
-			const unsigned char *p = &pixels.rgb[3 * (y * pixels.width + x)];
-			int luma = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
-			if (luma >= 250)
-				continue;
-			ink++;
-			grey += luma > 50;
-			size_t line = 0;
-			while (line < runs.size() && !(y >= runs[line].y * s && y < (runs[line].y + pitch) * s && x >= runs[line].x * s))
-				line++;
-			if (line < runs.size())
-				inkOnLine[line]++;
-			else
-				stray++;
+	static const struct {
+		const char *name;
+		std::function<void()> paint;	// null: the guide as Kelvory started
+	} cases[] = {
+		{ "the getting-started guide", nullptr },
+		{ "the log", [] {
+			for (const char *line : { "Request From:  02:c4:5b:ab:cd:ef", "Ethernet address does not match.  IP not assigned." })
+				LogPrintf("%s", line);
+			InvalidateRect(mainWindow, nullptr, TRUE);
+		} },
+	};
+
+	for (const auto &c : cases) {
+		std::vector<PaintedText> runs = startRuns;
+		ScreenPixels pixels = startPixels;
+		if (c.paint) {
+			c.paint();
+			Pump();
+			runs = PaintedTexts(mainWindow);
+			pixels = ClientAreaPixels(mainWindow);
 		}
-	for (size_t i = 0; i < runs.size(); i++)
-		EXPECT_GT(inkOnLine[i], 0) << "line " << i << " \"" << runs[i].text << "\" does not show";
-	EXPECT_EQ(stray, 0) << "ink where nothing was painted";
-	ASSERT_GT(ink, 0);
-	double share = (double)grey / ink;
-	printf("scale %d: %.2f of the ink in grey edge pixels\n", s, share);
-	EXPECT_LT(share, s >= 2 ? 0.6 : 0.75) << "at scale " << s;
+		ASSERT_EQ(runs.size(), (size_t)LOG_LINE_COUNT) << c.name;
+		ASSERT_GT(pixels.width, 0) << c.name;
+		EXPECT_EQ(ink::CheckLines(pixels, runs, 20), "") << c.name;
+		double share = ink::GreyShare(pixels);
+		printf("%s at text scale %.2f, screen scale %d: %.2f of the ink in grey edge pixels\n", c.name,
+		       ink::TextScale(), pixels.scale, share);
+		EXPECT_LT(share, pixels.scale >= 2 ? 0.6 : 0.7) << c.name;
+	}
 }
 
 TEST(KelvoryIdle, CpuTimeOverTenSeconds)
@@ -1279,6 +1296,7 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	startRuns = PaintedTexts(mainWindow);
+	startPixels = ClientAreaPixels(mainWindow);
 	devicePort = wire::DeviceDatagram(68);
 	if (!accelerators || devicePort < 0) {
 		printf("FAIL: the test could not set up (accelerators %p, device port %d)\n", (void *)accelerators,

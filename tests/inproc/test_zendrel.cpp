@@ -13,6 +13,7 @@
 #include <vector>
 #include "layout.h"
 #include "ended.h"
+#include "ink.h"
 #include "prompt.h"
 #include "testing.h"
 #include "wire.h"
@@ -257,8 +258,9 @@ TEST(ZendrelView, CellIsTheFixedFontsCharacterCell)
 	EXPECT_EQ(outputView.lineHeight, tm.tmHeight);
 }
 
-// Ctest runs these at 1x, at GDK_DPI_SCALE=1.5 (the desktop's large text)
-// and at GDK_SCALE=2 (a HiDPI screen). The two editing dialogs run their
+// Ctest runs these at the text scales 1, 1.25 (Xft.dpi), 1.5
+// (GDK_DPI_SCALE) and 2 (Xft.dpi, under a window manager), and 1.5 on a 2x
+// screen (GDK_SCALE=2), keeping the screenshots of each. The two editing dialogs run their
 // command when they close, which the test's device takes and closes.
 TEST(ZendrelDisplay, TextFitsEveryDialogAndBox)
 {
@@ -308,11 +310,12 @@ TEST(ZendrelDisplay, TextFitsEveryDialogAndBox)
 	EXPECT_TRUE(SaveScreenshot(mainWindow, "zendrel-ver"));
 }
 
-// The output view's cell grows with the desktop's font size: a 10-point
-// monospace font at the screen's resolution, one cell per byte.
-TEST(ZendrelDisplay, CellFollowsTheScreensFontResolution)
+// The program measures its fixed font at 96 dpi whatever the screen's font
+// resolution, as Windows has a program that declares no DPI awareness
+// measure: a 10-point monospace font, one cell per byte.
+TEST(ZendrelDisplay, CellIsMeasuredAt96Dpi)
 {
-	double em = 10 * gdk_screen_get_resolution(gdk_screen_get_default()) / 72;
+	const double em = 10 * 96 / 72.0;
 	TEXTMETRICA tm;
 	HDC dc = GetDC(mainWindow);
 
@@ -326,6 +329,26 @@ TEST(ZendrelDisplay, CellFollowsTheScreensFontResolution)
 	EXPECT_LT(outputView.charWidth, 0.7 * em);
 }
 
+// The answer shows at the cells the program chose, times the desktop's text
+// scale: each line apart, where it was painted, inside the window; and the
+// window is as large outside as the program made it, times the scale.
+TEST(ZendrelDisplay, AnswerAndWindowShowTimesTheTextScale)
+{
+	RECT shown, told;
+
+	Answer("Quorlan(R) V2.001\r\nbuilt for the test\r\n" + std::string(60, 'W') + "\r\n");
+	ScreenPixels pixels = ClientAreaPixels(mainWindow);
+	ASSERT_GT(pixels.width, 0);
+	EXPECT_EQ(ink::CheckLines(pixels, PaintedTexts(mainWindow), outputView.lineHeight), "");
+	if (!RectOnScreen(mainWindow, &shown))
+		GTEST_SKIP() << "the screen tells no client where its windows are";
+	ASSERT_TRUE(GetWindowRect(mainWindow, &told));
+	EXPECT_EQ(told.right - told.left, 720);
+	EXPECT_EQ(told.bottom - told.top, 432);
+	EXPECT_EQ(shown.right - shown.left, ink::Shown(720));
+	EXPECT_EQ(shown.bottom - shown.top, ink::Shown(432));
+}
+
 // What shows is what the last WM_PAINT drew: after a long answer, a short
 // one leaves ink in its own cells and nowhere else.
 TEST(ZendrelDisplay, ViewShowsTheLastAnswerAlone)
@@ -334,15 +357,15 @@ TEST(ZendrelDisplay, ViewShowsTheLastAnswerAlone)
 	Answer("ok");
 	ScreenPixels pixels = ClientAreaPixels(mainWindow);
 	ASSERT_GT(pixels.width, 0);
-	const int s = pixels.scale;
+	const int d = pixels.scale;
 	int inCells = 0, outside = 0;
 	for (int y = 0; y < pixels.height; y++)
 		for (int x = 0; x < pixels.width; x++) {
 			const unsigned char *p = &pixels.rgb[3 * (y * pixels.width + x)];
 			if (p[0] > 200 && p[1] > 200 && p[2] > 200)
 				continue;
-			bool cell = x >= OUTPUT_MARGIN * s && x < (OUTPUT_MARGIN + 2 * outputView.charWidth) * s &&
-				    y >= OUTPUT_MARGIN * s && y < (OUTPUT_MARGIN + outputView.lineHeight) * s;
+			bool cell = x >= ink::Shown(OUTPUT_MARGIN) * d && x < ink::Shown(OUTPUT_MARGIN + 2 * outputView.charWidth) * d &&
+				    y >= ink::Shown(OUTPUT_MARGIN) * d && y < ink::Shown(OUTPUT_MARGIN + outputView.lineHeight) * d;
 			(cell ? inCells : outside)++;
 		}
 	EXPECT_GT(inCells, 0) << "\"ok\" does not show";
