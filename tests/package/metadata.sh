@@ -26,7 +26,7 @@ for program in kelvory zendrel; do
 		{ echo "FAIL: appstreamcli on $program's metainfo:"; echo "$report"; fail=1; }
 	for element in id name summary description launchable category binary content_rating release \
 		project_license metadata_license; do
-		grep -q "<$element[ >]" "$metainfo" || { echo "FAIL: $program's metainfo has no $element"; fail=1; }
+		grep -q "<${element}[ >]" "$metainfo" || { echo "FAIL: $program's metainfo has no $element"; fail=1; }
 	done
 	launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
 	[ "$launchable" = "$program.desktop" ] || { echo "FAIL: $program's metainfo launches '$launchable'"; fail=1; }
