@@ -30,6 +30,7 @@ install(FILES ${packaging}/kelvory.desktop ${packaging}/zendrel.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # What software centres list, with the release of the changelog's first entry.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/changelog)
 file(STRINGS ${packaging}/changelog signature REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT signature MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
   message(FATAL_ERROR "packaging/changelog: no date in its first signature line")
@@ -46,8 +47,8 @@ foreach(program kelvory zendrel)
   install(FILES ${CMAKE_BINARY_DIR}/${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endforeach()
 
-# The desktop icons, each size drawn at its own: Kelvory's from the pictures
-# of its Windows icon groups.
+# The desktop icons at the hicolor sizes that docks and software centres ask
+# for, each drawn at its size: Kelvory's from the pictures of its Windows icon groups.
 set(icon_sizes 16 22 24 32 48 64 128 256)
 set(icons)
 foreach(program kelvory zendrel)
@@ -58,7 +59,7 @@ foreach(program kelvory zendrel)
   endforeach()
 endforeach()
 add_custom_command(OUTPUT ${icons}
-  COMMAND ${Python3_EXECUTABLE} ${packaging}/icon_png.py ${CMAKE_BINARY_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${packaging}/icon_png.py ${CMAKE_BINARY_DIR} ${icon_sizes}
   DEPENDS ${packaging}/icon_png.py kelvory/make_icons.py)
 # Debian keeps manual pages and changelogs compressed, without a time stamp.
 set(compressed)

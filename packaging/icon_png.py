@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the desktop icons as PNG, NAME-SIZE.png for each hicolor size that
-docks and software centres ask for, each drawn at its own size so that it is
-sharp: Kelvory's from the picture of its Windows icons; zendrel's, which has
-no icon of its own on Windows, from its picture here. Usage: icon_png.py OUTPUT_DIR"""
+"""Writes the desktop icons as PNG, NAME-SIZE.png for each size asked for,
+each drawn at its own size so that it is sharp: Kelvory's from the picture of
+its Windows icons; zendrel's, which has no icon of its own on Windows, from
+its picture here. Usage: icon_png.py OUTPUT_DIR SIZE..."""
 import os
 import struct
 import sys
@@ -11,7 +11,6 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'kelvory'))
 import make_icons  # noqa: E402
 
-SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 BLACK, DARK_GREY, GREY, GREEN = make_icons.BLACK, make_icons.DARK_GREY, make_icons.GREY, make_icons.GREEN
 
 
@@ -65,6 +64,6 @@ def png(rows):
 
 if __name__ == '__main__':
     for name, picture in PICTURES.items():
-        for size in SIZES:
+        for size in map(int, sys.argv[2:]):
             with open(os.path.join(sys.argv[1], f'{name}-{size}.png'), 'wb') as f:
                 f.write(png(picture(size)))
