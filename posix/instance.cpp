@@ -5,6 +5,7 @@
 // a posted message. One request a connection, one line each way, and both
 // ends make sure that the other runs as the same user.
 #include <errno.h>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <poll.h>
 #include <string.h>
@@ -22,27 +23,50 @@ static const int ANSWER_DEADLINE_MS = 2000;	// for a whole answer, from the requ
 static const size_t PENDING_MAX = 8;		// connections read at once; more are closed
 static const int BACKLOG = 8;			// also the connections taken per wake-up
 
-// A directory that only this user can enter or change.
-static bool IsPrivateDirectory(const std::string &path)
+static const int DIRECTORY_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// An open directory of this user's; `closed` asks that nobody else can enter or change it.
+static bool IsOwnDirectory(int fd, bool closed)
 {
 	struct stat s;
 
-	return !path.empty() && path[0] == '/' && lstat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode) &&
-	       s.st_uid == getuid() && (s.st_mode & 077) == 0;
+	return fd >= 0 && fstat(fd, &s) == 0 && s.st_uid == getuid() && (!closed || (s.st_mode & 077) == 0);
 }
 
-// The session's runtime directory, when it is the user's own and private;
-// else the user's cache directory, as GLib falls back to, which no other
-// user can write in as /tmp can be. Either way, a directory of ours inside,
-// made private and checked; empty when there is none to trust.
+// Walks from `base` down through `names`, making each private where it is
+// missing, through directories of this user's only and never through a
+// symbolic link: one on the way was put there by someone, not by this walk.
+// The path reached when that last directory is private; else empty.
+static std::string WalkOwnDirectories(const char *base, bool baseClosed, std::initializer_list<const char *> names)
+{
+	std::string path = base ? base : "";
+	int fd = path[0] == '/' ? open(base, DIRECTORY_FLAGS) : -1;
+	bool own = IsOwnDirectory(fd, baseClosed);
+
+	for (auto name = names.begin(); own && name != names.end(); ++name) {
+		int parent = fd;
+		fd = openat(parent, *name, DIRECTORY_FLAGS);
+		if (fd < 0 && errno == ENOENT && mkdirat(parent, *name, 0700) == 0)
+			fd = openat(parent, *name, DIRECTORY_FLAGS);
+		close(parent);
+		own = IsOwnDirectory(fd, false);
+		path = path + "/" + *name;
+	}
+	bool trusted = own && IsOwnDirectory(fd, true);
+	if (fd >= 0)
+		close(fd);
+	return trusted ? path : "";
+}
+
+// A directory of ours in the session's runtime directory, when that is the
+// user's own and private; else in the user's cache directory, which no other
+// user can write in as /tmp can be, and only in a home that is the user's own
+// (root may run a program with another user's HOME). Empty when there is none to trust.
 static std::string SocketDirectory(void)
 {
-	const char *runtime = g_getenv("XDG_RUNTIME_DIR");
-	std::string base = runtime && IsPrivateDirectory(runtime) ? runtime : g_get_user_cache_dir();
-	std::string directory = base + "/quorlan-win32";
+	std::string runtime = WalkOwnDirectories(g_getenv("XDG_RUNTIME_DIR"), true, { "quorlan-win32" });
 
-	g_mkdir_with_parents(directory.c_str(), 0700);
-	return IsPrivateDirectory(directory) ? directory : "";
+	return !runtime.empty() ? runtime : WalkOwnDirectories(g_get_home_dir(), false, { ".cache", "quorlan-win32" });
 }
 
 // The display as GDK names it (":1" under X, "wayland-0" under Wayland). A

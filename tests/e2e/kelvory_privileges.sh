@@ -12,7 +12,8 @@ for tool in setcap setpriv; do
 done
 
 # Copies that user nobody can reach: plain/kelvory, and cap/kelvory with the
-# capability, as the package installs it.
+# capability, as the package installs it for its group (whose mode the
+# package test checks).
 work=$(mktemp -d)
 testnet_on_exit "rm -rf $work"
 chmod 755 "$work"

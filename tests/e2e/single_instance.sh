@@ -2,14 +2,15 @@
 # The native build's single-instance channel as other users and stuck peers
 # meet it, with zendrel and post_message run as root and as nobody: another
 # user's requests never reach a program, a socket of another user or one
-# left behind never keeps a program from starting, and peers that connect
-# and say nothing, or listen and never answer, hold nobody up.
+# left behind never keeps a program from starting, peers that connect and
+# say nothing, or listen and never answer, hold nobody up, and the channel's
+# directory is never made through a link or in another user's home.
 . "$(dirname "$0")/setup.sh"
 
 NAME="ZENDREL@$DISPLAY"
 
-# Each user's session of this test: a private runtime directory, and a home
-# and cache directory inside it. "shared" is a runtime directory open to all.
+# Each user's session of this test: a private runtime directory, which is
+# also the user's home. "shared" is a runtime directory open to all.
 SESSIONS=$(mktemp -d)
 testnet_on_exit "rm -rf '$SESSIONS'"
 chmod 755 "$SESSIONS"
@@ -26,8 +27,7 @@ PEER=(/usr/bin/python3 "$SESSIONS/bin/instance_peer.py")
 as() {
 	local user=$1 session
 	shift
-	session=(env NO_AT_BRIDGE=1 DISPLAY="$DISPLAY" HOME="$SESSIONS/$user" XDG_RUNTIME_DIR="$SESSIONS/$user"
-		XDG_CACHE_HOME="$SESSIONS/$user/cache")
+	session=(env NO_AT_BRIDGE=1 DISPLAY="$DISPLAY" HOME="$SESSIONS/$user" XDG_RUNTIME_DIR="$SESSIONS/$user")
 	if [ "$user" = root ]; then
 		in_tool "${session[@]}" "$@"
 	else
@@ -168,6 +168,22 @@ post_as root zendrel 0x0111 103 XDG_RUNTIME_DIR="$SESSIONS/shared"
 expect "root's post_message in the shared runtime directory" "$RC" 0
 ended fourth
 expect "requests to nobody's socket" "$(unsquat)" 0
+
+echo "without a runtime directory, no link and no home of another user's lead to the channel's directory"
+# root's zendrel, without a capability, can make a directory only in one of
+# root's: a link to one, in nobody's home that root was given or in root's own,
+# is not followed.
+install -d -m 755 "$SESSIONS/target" "$SESSIONS/root-home"
+install -d -m 755 -o nobody -g nogroup "$SESSIONS/nobody-home"
+ln -s "$SESSIONS/target" "$SESSIONS/root-home/.cache"
+as nobody ln -s "$SESSIONS/target" "$SESSIONS/nobody-home/.cache"
+for home in nobody-home root-home; do
+	start eighth root -u XDG_RUNTIME_DIR HOME="$SESSIONS/$home"
+	shown eighth
+	[ ! -e "$SESSIONS/target/quorlan-win32" ] || { echo "FAIL: with HOME $home the program made its directory through the link"; exit 1; }
+	kill "$(program_pids zendrel)"
+	wait_exit eighth 20 >/dev/null
+done
 
 echo "a socket left behind by a killed program is taken over"
 start fifth root

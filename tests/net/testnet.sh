@@ -5,9 +5,10 @@
 # device that asks for one by BOOTP. Source it, then call testnet_up.
 #
 # testnet_up exports NS_TOOL, NS_DEVICE, TOOL_LINK, DEVICE_LINK, TOOL_IP and
-# DEVICE_IP; on exit, whatever the path, everything still running in any of
-# the namespaces is killed and they are deleted. testnet_on_exit CMD runs CMD
-# first at that moment. Further calls change the desk:
+# DEVICE_IP; on exit, whatever the path, the shell's background jobs and
+# everything still running in any of the namespaces are killed, quietly, and
+# the namespaces deleted. testnet_on_exit CMD runs CMD first at that moment.
+# Further calls change the desk:
 #   testnet_device_addressed   the device holds DEVICE_IP (its command service)
 #   testnet_second_adapter     the tool gets an office adapter with the default route
 #   testnet_windows_broadcast  the route for 255.255.255.255 that Windows holds
@@ -18,10 +19,16 @@ testnet_on_exit() {
 }
 
 testnet_down() {
-	local cmd ns pid
+	local cmd ns pid jobs
 	trap - EXIT INT TERM
 	for cmd in "${TESTNET_EXIT[@]}"; do eval "$cmd" || true; done
 	TESTNET_EXIT=()
+	# The shell's own background jobs go first, out of its job table, so that
+	# neither it nor a subshell waiting on a program reports that program's kill.
+	jobs=$(jobs -p)
+	disown -a
+	# shellcheck disable=SC2086 # one pid a word
+	[ -z "$jobs" ] || kill -9 $jobs 2>/dev/null || true
 	for ns in ${NS_TOOL:-} ${NS_DEVICE:-} ${NS_OFFICE:-}; do
 		for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
 		ip netns delete "$ns" 2>/dev/null || true

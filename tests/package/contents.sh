@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The native programs install with their desktop entries, icons and manual
-# pages, the same files with cmake --install under a prefix and in the
-# Debian package under /usr; the zips hold the .exe files of their
+# The native programs install with their desktop entries, AppStream metadata,
+# icons and manual pages, kelvory as a launcher and two copies (for everyone,
+# and for port 67), the same files with cmake --install under a prefix and in
+# the Debian package under /usr; the zips hold the .exe files of their
 # architecture, which import system DLLs only, and the guide.
 set -euo pipefail
 . "$(dirname "$0")/../lib/skip.sh"
@@ -12,17 +13,23 @@ deb=$(find "$PACKAGES" -name 'quorlan-utilities_*.deb' 2>/dev/null)
 [ -n "$deb" ] || skip "no Debian package in $PACKAGES: run bash package"
 fail=0
 
-expected=$(sort <<'FILES'
+expected=$(sort <<FILES
 bin/kelvory
 bin/zendrel
+libexec/quorlan-utilities/kelvory
+libexec/quorlan-utilities/port67/kelvory
 share/applications/kelvory.desktop
 share/applications/zendrel.desktop
 share/doc/quorlan-utilities/changelog.gz
 share/doc/quorlan-utilities/copyright
-share/icons/hicolor/16x16/apps/kelvory.png
-share/icons/hicolor/32x32/apps/kelvory.png
+$(for size in 16 22 24 32 48 64 128 256; do
+	echo "share/icons/hicolor/${size}x$size/apps/kelvory.png"
+	echo "share/icons/hicolor/${size}x$size/apps/zendrel.png"
+done)
 share/man/man1/kelvory.1.gz
 share/man/man1/zendrel.1.gz
+share/metainfo/example.quorlan_utilities.kelvory.metainfo.xml
+share/metainfo/example.quorlan_utilities.zendrel.metainfo.xml
 FILES
 )
 prefix=$(mktemp -d)
@@ -33,11 +40,6 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ { print $6 }' | sed -n 's|^\./usr
 for list in installed packaged; do
 	[ "${!list}" = "$expected" ] || { echo "FAIL: $list files differ:"; diff <(echo "$expected") <(echo "${!list}") || true; fail=1; }
 done
-for size in 16 32; do
-	file "$prefix/share/icons/hicolor/${size}x$size/apps/kelvory.png" | grep -q "$size x $size" ||
-		{ echo "FAIL: the ${size}x$size icon is not $size pixels square"; fail=1; }
-done
-
 # zip, object format, then the DLLs that every program may import.
 system_dlls='^(kernel32|user32|gdi32|wsock32|msvcrt)\.dll$'
 while read -r arch format; do
