@@ -113,6 +113,11 @@ def resources(pe, type_id):
     return found
 
 
+def four(ms, ls):
+    """A version's four numbers from its two 32-bit halves."""
+    return (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+
 def check_version(where, pe, program, product):
     found = resources(pe, RT_VERSION)
     check([(name, lang) for name, lang, _ in found] == [(1, US_ENGLISH)],
@@ -121,18 +126,18 @@ def check_version(where, pe, program, product):
     if fixed is None:
         failures.append(f"{where}: no version resource")
         return
-    numbers = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-    check(numbers(fixed.FileVersionMS, fixed.FileVersionLS) == program["version"],
-          f"{where}: FILEVERSION", numbers(fixed.FileVersionMS, fixed.FileVersionLS))
-    check(numbers(fixed.ProductVersionMS, fixed.ProductVersionLS) == product + (0,),
-          f"{where}: PRODUCTVERSION", numbers(fixed.ProductVersionMS, fixed.ProductVersionLS))
-    for field, want in (("FileOS", 0x40004), ("FileType", 1), ("FileFlags", 0)):
+    file_version = four(fixed.FileVersionMS, fixed.FileVersionLS)
+    check(file_version == program["version"], f"{where}: FILEVERSION", file_version)
+    product_version = four(fixed.ProductVersionMS, fixed.ProductVersionLS)
+    check(product_version == product + (0,), f"{where}: PRODUCTVERSION", product_version)
+    # VOS_NT_WINDOWS32, VFT_APP, a release build.
+    for field, want in (("Signature", 0xFEEF04BD), ("FileOS", 0x40004), ("FileType", 1), ("FileFlags", 0)):
         check(getattr(fixed, field) == want, f"{where}: {field}", getattr(fixed, field))
     strings, translations = {}, []
     for info in pe.FileInfo[0]:
         if info.Key == b"StringFileInfo":
             for table in info.StringTable:
-                check(table.LangID == b"040904B0" or table.LangID == b"040904b0",
+                check(table.LangID.upper() == b"040904B0",
                       f"{where}: string table", table.LangID)
                 strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
         elif info.Key == b"VarFileInfo":
