@@ -2,7 +2,7 @@
 # icons and manual pages install under a prefix and make a Debian package;
 # for Windows, the .exe files and a plain-text guide make a zip.
 set(CPACK_PACKAGE_NAME quorlan-utilities)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "maintenance utilities for Quorlan network devices")
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 
