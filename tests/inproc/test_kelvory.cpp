@@ -951,7 +951,6 @@ TEST(KelvoryConfigure, TextOutsideWindows1252ReadsAsQuestionMarks)
 	EXPECT_TRUE(failures.empty()) << Joined(failures);
 }
 
-// For the lead's note: the cost of waiting with nothing to do.
 // Ctest runs these at the text scales 1, 1.25 (Xft.dpi), 1.5
 // (GDK_DPI_SCALE) and 2 (Xft.dpi, under a window manager), and 1.5 on a 2x
 // screen (GDK_SCALE=2), keeping the screenshots of each.
