@@ -75,7 +75,7 @@ run_program() {
 	[ "$2" = cover ] && run=("${COVER[@]}")
 	if [ "$E2E_BUILD" = windows ]; then
 		run=(wine "${run[@]}")
-	elif [ "$2" != cover ]; then
+	elif [ "$2" != cover ] && [ -z "${E2E_AT_BRIDGE:-}" ]; then
 		run=(env NO_AT_BRIDGE=1 "${run[@]}")
 	fi
 	rm -f "$SHOTS/$name.rc"
