@@ -48,7 +48,7 @@ type_text 10.213.0.1
 keys Return
 
 echo "the device stores its address; the log line that says so is announced"
-atspi listen kelvory 60 >"$SHOTS/a11y-events.txt" &
+"$ATSPI_PYTHON" "$E2E_DIR/atspi_client.py" listen kelvory 60 >"$SHOTS/a11y-events.txt" &
 listener=$!
 wait_event "$SHOTS/a11y-events.txt" 10 '^listening'
 ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 --duration 40 >"$SHOTS/a11y-store.log" &
