@@ -9,6 +9,7 @@
   atspi_client.py listen APP SECONDS            prints every text change of the client area
   atspi_client.py poll APP SECONDS RATE         reads the whole text RATE times a second
 """
+import signal
 import sys
 import time
 
@@ -219,19 +220,25 @@ def listen(app_name, seconds):
 
 
 def poll(app_name, seconds, rate):
+    """Reads the whole text and each line, until the time is up or SIGTERM."""
     app = until(10, lambda: application(app_name))
     _, area = client_area(app) if app else (None, None)
     if area is None:
         fail("no client area in " + app_name)
-    reads, slowest, end = 0, 0.0, time.monotonic() + seconds
-    while time.monotonic() < end:
+    stopped = []
+    signal.signal(signal.SIGTERM, lambda *_: stopped.append(True))
+    took, end = [], time.monotonic() + seconds
+    while time.monotonic() < end and not stopped:
         start = time.monotonic()
-        Atspi.Text.get_text(area, 0, -1)
-        lines_of(area)
-        took = time.monotonic() - start
-        reads, slowest = reads + 1, max(slowest, took)
-        time.sleep(max(0.0, 1.0 / rate - took))
-    print("reads=%d slowest_ms=%.1f" % (reads, slowest * 1000), flush=True)
+        count = len(Atspi.Text.get_text(area, 0, -1))
+        offset = 0
+        while offset < count:  # the log may change meanwhile: the line's end leads on
+            offset = max(offset + 1, Atspi.Text.get_string_at_offset(area, offset, Atspi.TextGranularity.LINE).end_offset)
+        took.append(time.monotonic() - start)
+        time.sleep(max(0.0, 1.0 / rate - took[-1]))
+    took.sort()
+    print("reads=%d read_p50_ms=%.2f read_max_ms=%.2f" % (len(took), took[len(took) // 2] * 1000, took[-1] * 1000),
+          flush=True)
 
 
 def main():
