@@ -85,10 +85,12 @@ push button 'OK'
 push button 'Cancel'
 TEXT
 keys Escape
+wait_event "$SHOTS/a11y-commands.log" 15 '^close conn=2 '
 
 echo "every byte value: one character a cell, valid UTF-8 on the bus"
 restart_commands "$SHOTS/a11y-commands.log" --byte-values
 keys r
+wait_event "$SHOTS/a11y-commands.log" 15 '^close conn=1 '
 "$ATSPI_PYTHON" -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' >"$SHOTS/a11y-bytes.bin"
 atspi answer zendrel 30 "$SHOTS/a11y-bytes.bin"
 echo "PASS"

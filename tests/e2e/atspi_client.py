@@ -140,6 +140,9 @@ def text(app_name, seconds, wanted):
     whole = Atspi.Text.get_text(area, 0, -1)
     if "".join(lines_of(area)) != whole:
         fail("the lines %r are not the whole text %r" % (lines_of(area), whole))
+    if frame.get_state_set().contains(Atspi.StateType.ACTIVE) and \
+            not area.get_state_set().contains(Atspi.StateType.FOCUSED):
+        fail("the active window's client area does not have the focus")
     if area.get_name() != frame.get_name():
         fail("the client area is named %r, the window %r" % (area.get_name(), frame.get_name()))
     window = frame.get_extents(Atspi.CoordType.SCREEN)
