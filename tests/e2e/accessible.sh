@@ -71,6 +71,21 @@ field 'IP Address' labelled by ['IP Address']
 push button 'OK'
 push button 'Cancel'
 TEXT
+
+echo "a message box: an alert named by its caption"
+# Cancel at the first start runs ver towards 0.0.0.0.
+keys Escape
+atspi dialog zendrel Error 30 >"$SHOTS/a11y-box.txt"
+same a11y-box "$SHOTS/a11y-box.txt" <<'TEXT'
+alert 'Error'
+push button 'Close'
+text 'Error'
+text 'Unable to open socket (10049)'
+push button 'OK'
+TEXT
+keys Return
+keys F2
+atspi dialog zendrel "EDIT ADDRESS" 30 >/dev/null
 type_text "$DEVICE_IP"
 keys Return
 "$STANDIN" --print-answer ver >"$SHOTS/a11y-ver.bin"
@@ -93,4 +108,5 @@ keys r
 wait_event "$SHOTS/a11y-commands.log" 15 '^close conn=1 '
 "$ATSPI_PYTHON" -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' >"$SHOTS/a11y-bytes.bin"
 atspi answer zendrel 30 "$SHOTS/a11y-bytes.bin"
+
 echo "PASS"

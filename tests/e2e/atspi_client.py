@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A screen reader's view of the programs, through AT-SPI as Orca reads it.
 
-  atspi_client.py dialog APP CAPTION SECONDS    the dialog's role, name and controls, one a line
+  atspi_client.py dialog APP CAPTION SECONDS    once the dialog or box has the keyboard: its
+                                                 role, name and controls, one a line
   atspi_client.py text APP SECONDS LINE...      waits until the client area shows these lines,
                                                  checks how it reads, and prints its text
   atspi_client.py answer APP SECONDS FILE       waits until zendrel's client area reads the answer
@@ -91,19 +92,27 @@ def dialog(app_name, caption, seconds):
     def find():
         app = application(app_name)
         for node in descendants(app) if app else ():
-            if node.get_role() in (Atspi.Role.DIALOG, Atspi.Role.ALERT) and node.get_name() == caption:
+            # Once it has the keyboard, so that what is typed next goes to it.
+            if node.get_role() in (Atspi.Role.DIALOG, Atspi.Role.ALERT) and node.get_name() == caption and \
+                    node.get_state_set().contains(Atspi.StateType.ACTIVE):
                 return node
         return None
 
     box = until(seconds, find)
     if box is None:
-        fail("no dialog or alert named %r in %s" % (caption, app_name))
+        app = application(app_name)
+        windows = [(role(w), w.get_name()) for w in (app.get_child_at_index(i) for i in range(app.get_child_count()))
+                   if w is not None] if app else []
+        fail("no dialog or alert named %r in %s, whose windows are %r" % (caption, app_name, windows))
     print("%s %r" % (role(box), box.get_name()))
     for node in descendants(box):
         if node.get_role() == Atspi.Role.TEXT:
             print("field %r labelled by %r" % (node.get_name(), labels(node)))
         elif node.get_role() == Atspi.Role.LABEL and label_targets(node):
             print("label %r for %r" % (node.get_name(), label_targets(node)))
+        elif node.get_role() == Atspi.Role.LABEL and box.get_role() == Atspi.Role.ALERT and \
+                node.get_state_set().contains(Atspi.StateType.SHOWING):
+            print("text %r" % node.get_name())
         elif node.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.RADIO_BUTTON):
             if node.get_name() and node.get_state_set().contains(Atspi.StateType.SHOWING):
                 print("%s %r" % (role(node), node.get_name()))
