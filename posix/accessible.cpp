@@ -406,8 +406,9 @@ static void client_text_get_character_extents(AtkText *text, gint offset, gint *
 		return;
 	if (coords == ATK_XY_SCREEN)
 		gdk_window_get_origin(gtk_widget_get_window(area), &ox, &oy);
-	else if (coords == ATK_XY_WINDOW)
-		gtk_widget_translate_coordinates(area, gtk_widget_get_toplevel(area), 0, 0, &ox, &oy);
+	else
+		gtk_widget_translate_coordinates(area, coords == ATK_XY_WINDOW ? gtk_widget_get_toplevel(area)
+									: gtk_widget_get_parent(area), 0, 0, &ox, &oy);
 	*x = ox + box.x;
 	*y = oy + box.y;
 	*width = box.width;

@@ -214,6 +214,20 @@ std::string AccessibleText(HWND window)
 	return s;
 }
 
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box)
+{
+	HWND w = WindowFromHandle(window);
+	int x, y, width, height, ox, oy;
+
+	if (!w || !w->area)
+		return false;
+	atk_text_get_character_extents(ATK_TEXT(ClientAccessibleOf(w)), offset, &x, &y, &width, &height, ATK_XY_WINDOW);
+	if (width < 0 || !gtk_widget_translate_coordinates(w->area, gtk_widget_get_toplevel(w->area), 0, 0, &ox, &oy))
+		return false;
+	SetRect(box, x - ox, y - oy, x - ox + width, y - oy + height);
+	return true;
+}
+
 std::vector<TextChange> TextChangesTold(HWND window)
 {
 	HWND w = WindowFromHandle(window);

@@ -62,6 +62,9 @@ struct TextChange {
 };
 std::string AccessibleText(HWND window);
 std::vector<TextChange> TextChangesTold(HWND window);
+// Where an assistive technology finds the character at a character offset
+// of that text, in the client area's pixels; false where there is none.
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box);
 
 HWND OpenDialog(void);	// the innermost modal dialog, or null
 std::string DialogCaption(HWND dialog);
