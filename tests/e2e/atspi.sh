@@ -35,6 +35,7 @@ atspi_up() {
 atspi_down() {
 	[ -n "${ATSPI_PID:-}" ] && kill "$ATSPI_PID" 2>/dev/null
 	[ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
+	[ -n "${DBUS_PID:-}" ] && rm -rf "$XDG_RUNTIME_DIR"
 	ATSPI_PID= DBUS_PID=
 }
 
