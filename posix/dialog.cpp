@@ -161,6 +161,7 @@ static HWND CreateDialogWindow(const DialogTemplate &t, HWND owner, DLGPROC proc
 		AddWindow(c);
 	}
 	gtk_widget_show_all(d->fixed);
+	NameDialogControls(d);
 	ConnectInput(d, d->top);
 	// Placed by the template, from the owner's client area.
 	int ox = 0, oy = 0;

@@ -218,7 +218,7 @@ void CreateTopLevel(HWND w, int x, int y, int width, int height, const char *men
 	if (menuName)
 		if (GtkWidget *bar = BuildMenuBar(menuName, w))
 			gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-	w->area = gtk_drawing_area_new();
+	w->area = NewClientArea(w);
 	gtk_box_pack_start(GTK_BOX(box), w->area, TRUE, TRUE, 0);
 	gtk_container_add(GTK_CONTAINER(w->top), box);
 	gtk_widget_show_all(box);

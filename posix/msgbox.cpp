@@ -73,6 +73,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 	SeparateInput(box.widget);
 	gtk_window_set_resizable(GTK_WINDOW(box.widget), FALSE);
 	SetCaption(box.widget, box.caption, true);
+	DescribeTopLevel(box.widget, box.caption, true);
 	GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
 	gtk_container_set_border_width(GTK_CONTAINER(row), 12);
 	if (type & MB_ICONERROR)

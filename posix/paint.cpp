@@ -210,6 +210,11 @@ static const LaidText &RunLayout(const TextRun &run)
 	return TextLayout(run.font, Utf8FromAnsiVisible(run.text.data(), (int)run.text.size()));
 }
 
+PangoLayout *RunTextLayout(const TextRun &run)
+{
+	return RunLayout(run).layout;
+}
+
 // Text in black on an opaque white ground, the default DC colours.
 static void DrawRun(cairo_t *cr, const TextRun &run, const LaidText &laid)
 {
@@ -289,6 +294,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT *ps)
 		w->shown = w->runs;
 		w->showRequested = true;
 		gtk_widget_queue_draw_region(w->area, changed);
+		ClientTextChanged(w);
 	}
 	cairo_region_destroy(changed);
 	return TRUE;

@@ -1,5 +1,6 @@
 // The test-driving interface: linked into tests only.
 #include <gdk/gdkx.h>
+#include <map>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include "queue.h"
@@ -178,6 +179,65 @@ int FramesDrawn(HWND window)
 	HWND w = WindowFromHandle(window);
 
 	return w && w->area ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w->area), "test-frames")) : 0;
+}
+
+static std::map<HWND, std::vector<TextChange>> told;	// by window, not yet taken
+
+static void OnTextChange(AtkObject *object, gint offset, gint, gchar *text, gpointer kind)
+{
+	HWND w = (HWND)g_object_get_data(G_OBJECT(object), "test-window");
+	told[w].push_back(TextChange { (char)GPOINTER_TO_INT(kind), offset, text ? text : "", FramesDrawn(w) });
+}
+
+// The area's accessible, as the AT bridge makes it when a client asks.
+static AtkObject *ClientAccessibleOf(HWND w)
+{
+	AtkObject *object = gtk_widget_get_accessible(w->area);
+
+	if (!g_object_get_data(G_OBJECT(object), "test-window")) {
+		g_object_set_data(G_OBJECT(object), "test-window", w);
+		g_signal_connect(object, "text-insert", G_CALLBACK(OnTextChange), GINT_TO_POINTER('+'));
+		g_signal_connect(object, "text-remove", G_CALLBACK(OnTextChange), GINT_TO_POINTER('-'));
+	}
+	return object;
+}
+
+std::string AccessibleText(HWND window)
+{
+	HWND w = WindowFromHandle(window);
+
+	if (!w || !w->area)
+		return "";
+	gchar *text = atk_text_get_text(ATK_TEXT(ClientAccessibleOf(w)), 0, -1);
+	std::string s = text ? text : "";
+	g_free(text);
+	return s;
+}
+
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box)
+{
+	HWND w = WindowFromHandle(window);
+	int x, y, width, height, ox, oy;
+
+	if (!w || !w->area)
+		return false;
+	atk_text_get_character_extents(ATK_TEXT(ClientAccessibleOf(w)), offset, &x, &y, &width, &height, ATK_XY_WINDOW);
+	if (width < 0 || !gtk_widget_translate_coordinates(w->area, gtk_widget_get_toplevel(w->area), 0, 0, &ox, &oy))
+		return false;
+	SetRect(box, x - ox, y - oy, x - ox + width, y - oy + height);
+	return true;
+}
+
+std::vector<TextChange> TextChangesTold(HWND window)
+{
+	HWND w = WindowFromHandle(window);
+
+	if (!w || !w->area)
+		return {};
+	ClientAccessibleOf(w);
+	std::vector<TextChange> changes = std::move(told[w]);
+	told.erase(w);
+	return changes;
 }
 
 void TypeText(HWND window, const char *utf8)

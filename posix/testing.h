@@ -51,6 +51,21 @@ void ReportActivation(HWND window, bool active);
 // How often GTK has drawn the window's client area.
 int FramesDrawn(HWND window);
 
+// A window's client area as an assistive technology reads it (UTF-8, a line
+// feed after each row), and the text changes it was told of since the last
+// call: '-' removed or '+' inserted, at a character offset, in a frame.
+struct TextChange {
+	char kind;
+	int offset;
+	std::string text;
+	int frame;	// FramesDrawn when it was told
+};
+std::string AccessibleText(HWND window);
+std::vector<TextChange> TextChangesTold(HWND window);
+// Where an assistive technology finds the character at a character offset
+// of that text, in the client area's pixels; false where there is none.
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box);
+
 HWND OpenDialog(void);	// the innermost modal dialog, or null
 std::string DialogCaption(HWND dialog);
 void FillControl(HWND dialog, int id, const char *utf8);

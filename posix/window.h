@@ -92,6 +92,13 @@ int ClientHeight(HWND window);
 void InvalidateAll(HWND window);
 void DrawPainting(HWND window, cairo_t *cr);
 void DialogBaseUnits(int *x, int *y);
+PangoLayout *RunTextLayout(const TextRun &run);	// as the draw handler lays the run out
+
+// Accessibility: the client area and its text, dialogs and boxes.
+GtkWidget *NewClientArea(HWND window);
+void ClientTextChanged(HWND window);	// EndPaint changed the record shown
+void NameDialogControls(HWND dialog);
+void DescribeTopLevel(GtkWidget *top, const std::string &ansiCaption, bool alert);
 
 // Dialogs, for the queue.
 BOOL IsDialogMessageA(HWND dialog, MSG *msg);

@@ -5,7 +5,8 @@
 # Taken from the environment: E2E_BUILD, which build runs (windows: the .exe
 # files under Wine, the default; native: the Linux binaries); KELVORY, ZENDREL
 # and POST_MESSAGE, that build's programs; WINEPREFIX (made by wine_prefix.sh)
-# for Wine; and SHOTS, the folder that keeps the screenshots.
+# for Wine; SHOTS, the folder that keeps the screenshots; and E2E_AT_BRIDGE,
+# set by atspi.sh, to start the native programs with their accessibility bridge.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 : "${E2E_BUILD:=windows}"
@@ -75,7 +76,7 @@ run_program() {
 	[ "$2" = cover ] && run=("${COVER[@]}")
 	if [ "$E2E_BUILD" = windows ]; then
 		run=(wine "${run[@]}")
-	elif [ "$2" != cover ]; then
+	elif [ "$2" != cover ] && [ -z "${E2E_AT_BRIDGE:-}" ]; then
 		run=(env NO_AT_BRIDGE=1 "${run[@]}")
 	fi
 	rm -f "$SHOTS/$name.rc"

@@ -223,6 +223,105 @@ TEST(KelvoryLog, DrawsEachRequestAndAnswersTheDevice)
 	}
 }
 
+// The log as an assistive technology should read it: each line drawn, in
+// order, and a line feed (the log's text is ASCII).
+static std::string DrawnText(void)
+{
+	std::string text;
+
+	for (const PaintedText &run : PaintedTexts(mainWindow))
+		if (!run.text.empty())
+			text += run.text + "\n";
+	return text;
+}
+
+static std::string Listed(const std::vector<TextChange> &changes)
+{
+	std::string s;
+
+	for (const TextChange &c : changes)
+		s += std::string(1, c.kind) + std::to_string(c.offset) + " " + c.text;
+	return s;
+}
+
+// Until the log ends with the request's two lines, drawn and read alike.
+static void SendAndRead(const unsigned char mac[6], uint32_t stored, const char *last)
+{
+	char from[64];
+
+	snprintf(from, sizeof from, "Request From:  %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
+		 mac[4], mac[5]);
+	ASSERT_TRUE(SendRequest(Request(mac, 0x31, stored)));
+	EXPECT_TRUE(PumpFor([&] { return LogLine(2) == from && LogLine(3) == last && replySocket == INVALID_SOCKET; }))
+		<< LogLine(2) << " / " << LogLine(3);
+	EXPECT_TRUE(PumpFor([] { return AccessibleText(mainWindow) == DrawnText(); }))
+		<< "reads \"" << AccessibleText(mainWindow) << "\", drawn \"" << DrawnText() << "\"";
+	Broadcasts(100);
+}
+
+// A screen reader reads the log as drawn and is told of the lines that a
+// request adds and those that scroll away, not of the whole log again. A
+// repaint, or a request that leaves the log as it was, tells it nothing.
+TEST(KelvoryAccessible, ToldOfTheNewLogLinesAlone)
+{
+	static const unsigned char other[6] = { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x77 };
+	static const char *const noMatch = "Ethernet address does not match.  IP not assigned.";
+
+	Pump();
+	Broadcasts();
+	Settle(1);
+	SendAndRead(other, 0, noMatch);
+	std::string before = AccessibleText(mainWindow);
+	TextChangesTold(mainWindow);
+	SendAndRead(DEVICE, TARGET_IP, "Address 10.213.0.9 stored.");
+	std::vector<std::string> lines;
+	for (size_t at = 0, end; (end = before.find('\n', at)) != std::string::npos; at = end + 1)
+		lines.push_back(before.substr(at, end + 1 - at));
+	ASSERT_EQ(lines.size(), 4u) << before;
+	int kept = (int)(lines[2].size() + lines[3].size()), added = (int)strlen("Request From:  02:c4:5b:00:00:01\n");
+	EXPECT_EQ(Listed(TextChangesTold(mainWindow)),
+		  Listed({ { '-', (int)lines[0].size(), lines[1], 0 }, { '-', 0, lines[0], 0 },
+			   { '+', kept, "Request From:  02:c4:5b:00:00:01\n", 0 },
+			   { '+', kept + added, "Address 10.213.0.9 stored.\n", 0 } }));
+
+	// The same request twice fills the log; a third leaves it as it is.
+	SendAndRead(other, 0, noMatch);
+	ASSERT_TRUE(SendRequest(Request(other, 0x31, 0)));
+	EXPECT_TRUE(PumpFor([] { return LogLine(0) == LogLine(2) && AccessibleText(mainWindow) == DrawnText(); }));
+	TextChangesTold(mainWindow);
+	InvalidateRect(mainWindow, nullptr, TRUE);
+	UpdateWindow(mainWindow);
+	ASSERT_TRUE(SendRequest(Request(other, 0x31, 0)));
+	PumpFor([] { return false; }, 300);
+	EXPECT_EQ(Listed(TextChangesTold(mainWindow)), "");
+}
+
+// Requests from two strangers in turn change the log with every one: what a
+// screen reader is told comes at most once a frame, and ends as drawn.
+TEST(KelvoryAccessible, AFloodThatChangesTheLogIsToldAtMostOnceAFrame)
+{
+	static const unsigned char strangers[2][6] = { { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x78 },
+						       { 0x02, 0xc4, 0x5b, 0x00, 0x00, 0x79 } };
+
+	Pump();
+	Settle(1);
+	AccessibleText(mainWindow);
+	TextChangesTold(mainWindow);
+	int frames = FramesDrawn(mainWindow), sent = 0;
+	for (int i = 0; i < 2000; i++)
+		sent += SendRequest(Request(strangers[i % 2], 0x40, 0));
+	PumpFor([] { return false; }, 1000);
+	Pump();
+	frames = FramesDrawn(mainWindow) - frames;
+	std::vector<TextChange> changes = TextChangesTold(mainWindow);
+	int inserted = (int)std::count_if(changes.begin(), changes.end(), [](const TextChange &c) { return c.kind == '+'; });
+	printf("%d requests sent, %d frames drawn, %d lines told as inserted\n", sent, frames, inserted);
+	EXPECT_GT(inserted, 0);
+	// Each announcement inserts at most the two lines of a request.
+	EXPECT_LE(inserted, 2 * (frames + 2));
+	EXPECT_EQ(AccessibleText(mainWindow), DrawnText());
+}
+
 // Two notifications are queued for the server socket before either is
 // handled: the first opens the reply, the second meets it pending.
 TEST(KelvoryResponder, QueuedReadWaitsWhileReplyPending)

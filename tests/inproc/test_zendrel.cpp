@@ -244,6 +244,53 @@ TEST(ZendrelView, DrawsEachByteInItsCell)
 	}
 }
 
+// A screen reader reads the answer a row a line, a character for each cell
+// drawn (what is drawn over, as it shows), and finds each character in its
+// cell. A byte without a glyph to speak reads as the symbol drawn for it.
+TEST(ZendrelAccessible, ReadsEachCellWhereItIsDrawn)
+{
+	static const struct {
+		const char *name;
+		std::string answer, text;
+		std::vector<std::pair<int, int>> cells;	// column and row of each character but the line feeds
+	} cases[] = {
+		{ "two lines", "ab\r\ncd\r\n", "ab\ncd\n", { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } } },
+		{ "a line feed keeps the column", "ab\ncd", "ab\ncd\n", { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 1 } } },
+		{ "a carriage return draws over", "abc\rd", "dbc\n", { { 0, 0 }, { 1, 0 }, { 2, 0 } } },
+		{ "control, zero, unassigned and Latin-1 bytes", std::string("\t\0\x81\xe9", 4),
+		  "\u2409\u2400\ufffd\u00e9\n", { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 } } },
+		{ "nothing", "", "", {} },
+	};
+
+	for (const auto &c : cases) {
+		Pump();
+		Answer(c.answer);
+		if (HasFatalFailure())
+			return;
+		EXPECT_TRUE(PumpFor([&] { return AccessibleText(mainWindow) == c.text; }))
+			<< c.name << ": reads \"" << AccessibleText(mainWindow) << "\"";
+		glong count = g_utf8_strlen(c.text.c_str(), -1);
+		size_t cell = 0;
+		for (int offset = 0; offset < count; offset++) {
+			if (g_utf8_get_char(g_utf8_offset_to_pointer(c.text.c_str(), offset)) == '\n')
+				continue;
+			RECT box = { -0x11, -0x11, -0x11, -0x11 };
+			ASSERT_LT(cell, c.cells.size()) << c.name;
+			ASSERT_TRUE(AccessibleCharacterBox(mainWindow, offset, &box)) << c.name << ", character " << offset;
+			// The screen's glyphs are hinted at their own size: a column
+			// may drift by a pixel from the program's cell times the scale.
+			EXPECT_NEAR(box.left, ink::Shown(OUTPUT_MARGIN + c.cells[cell].first * outputView.charWidth), 2)
+				<< c.name << ", character " << offset;
+			EXPECT_NEAR(box.top, ink::Shown(OUTPUT_MARGIN + c.cells[cell].second * outputView.lineHeight), 2)
+				<< c.name << ", character " << offset;
+			EXPECT_GT(box.right, box.left) << c.name << ", character " << offset;
+			EXPECT_GT(box.bottom, box.top) << c.name << ", character " << offset;
+			cell++;
+		}
+		EXPECT_EQ(cell, c.cells.size()) << c.name;
+	}
+}
+
 TEST(ZendrelView, CellIsTheFixedFontsCharacterCell)
 {
 	TEXTMETRICA tm;

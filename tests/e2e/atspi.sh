@@ -1,0 +1,45 @@
+# The accessibility stack of a desktop, for the end-to-end tests that read
+# the programs as a screen reader does: a private D-Bus session and the
+# AT-SPI bus that at-spi2-core's launcher starts on it, both gone when the
+# test ends. Source after desktop.sh; call atspi_up after desktop_up.
+
+ATSPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
+# Debian's python3-gi is for Debian's Python, whatever else is on the PATH.
+ATSPI_PYTHON=/usr/bin/python3
+
+atspi_need() {
+	command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+	[ -x "$ATSPI_LAUNCHER" ] || skip "at-spi2-core is not installed"
+	"$ATSPI_PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+		skip "python3-gi and gir1.2-atspi-2.0 are not installed"
+}
+
+# The buses listen on socket files: the programs, in the tool's namespace,
+# reach them as they reach Xvfb. The programs start with their AT bridge.
+atspi_up() {
+	atspi_need
+	export XDG_RUNTIME_DIR
+	XDG_RUNTIME_DIR=$(mktemp -d)
+	DBUS_PID=$(dbus-daemon --session --address="unix:path=$XDG_RUNTIME_DIR/bus" --fork --print-pid)
+	export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+	"$ATSPI_LAUNCHER" --launch-immediately &
+	ATSPI_PID=$!
+	for _ in $(seq 50); do
+		gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+			--method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+		sleep 0.1
+	done
+	export E2E_AT_BRIDGE=1
+}
+
+atspi_down() {
+	[ -n "${ATSPI_PID:-}" ] && kill "$ATSPI_PID" 2>/dev/null
+	[ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
+	[ -n "${DBUS_PID:-}" ] && rm -rf "$XDG_RUNTIME_DIR"
+	ATSPI_PID= DBUS_PID=
+}
+
+# atspi ARGS...: the screen reader's view (atspi_client.py).
+atspi() {
+	"$ATSPI_PYTHON" "$E2E_DIR/atspi_client.py" "$@"
+}
