@@ -170,8 +170,13 @@ screen_text() {
 
 read_shot() {
 	ocr_input "$1" | tesseract stdin stdout 2>/dev/null
-	# Mid-tones darkened: the selected text of a focused field, white on
-	# GTK's light blue, is read only on a dark ground.
+	ocr_input "$1" | tesseract stdin stdout --psm 11 2>/dev/null
+}
+
+# The selected text of a focused field, white on GTK's light blue, is read
+# only with the mid-tones darkened, which loses the light captions: a third
+# reading, for the screens that the first two do not match.
+read_selected() {
 	ocr_input "$1" -level 50%,100% | tesseract stdin stdout --psm 11 2>/dev/null
 }
 
@@ -188,6 +193,9 @@ wait_text() {
 		hash=$(settle "$shot") || return 1
 		[ -f "$READINGS/$hash" ] || read_shot "$shot" >"$READINGS/$hash"
 		cp "$READINGS/$hash" "$SHOTS/$shot.txt"
+		python3 "$E2E_DIR/ocr_match.py" "$SHOTS/$shot.txt" "$@" >/dev/null && return 0
+		[ -f "$READINGS/$hash.selected" ] || read_selected "$shot" >"$READINGS/$hash.selected"
+		cat "$READINGS/$hash.selected" >>"$SHOTS/$shot.txt"
 		python3 "$E2E_DIR/ocr_match.py" "$SHOTS/$shot.txt" "$@" >/dev/null && return 0
 		[ $SECONDS -lt "$deadline" ] || break
 		sleep 0.2
