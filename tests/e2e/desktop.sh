@@ -31,7 +31,7 @@ esac
 
 desktop_need() {
 	local tool
-	for tool in Xvfb xdotool xwd tesseract convert import; do
+	for tool in Xvfb xdotool tesseract convert import; do
 		command -v "$tool" >/dev/null || skip "$tool is not installed"
 	done
 	if [ "$E2E_BUILD" = windows ]; then
@@ -135,15 +135,16 @@ shoot() {
 
 # settle SHOT: keeps the screen as SHOT once two dumps of it 0.3 s apart are
 # alike, as a person waits for a window to finish drawing, and prints their
-# hash; fails when the screen changes for 20 s on end. A dump takes a few
-# milliseconds where a screenshot and its reading take seconds.
+# hash; fails when the screen changes for 20 s on end. A dump takes a tenth
+# of a second where a reading takes seconds. (xwd would be quicker, but shows
+# Wine's dialogs black.)
 settle() {
-	local dump=$SHOTS/$1.xwd hash previous=
+	local dump=$SHOTS/$1.ppm hash previous=
 	for _ in $(seq 60); do
-		xwd -root -silent >"$dump"
+		import -window root "ppm:$dump"
 		hash=$(md5sum <"$dump")
 		if [ "$hash" = "$previous" ]; then
-			convert "xwd:$dump" "$SHOTS/$1.png"
+			convert "$dump" "$SHOTS/$1.png"
 			rm "$dump"
 			echo "${hash%% *}"
 			return 0

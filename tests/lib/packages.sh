@@ -20,11 +20,11 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ python3 pkg-config libgtk-3-dev libxtst-dev libgtest-dev
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libwayland-dev libwayland-bin wayland-protocols)
 # Running the programs in the private test network on a desktop that is
-# driven with xdotool and read back with xwd and tesseract; weston for a Wayland session,
+# driven with xdotool and read back with tesseract; weston for a Wayland session,
 # with the desktop's settings that GTK reads there (the caption's buttons);
 # sway for one that hands out activation tokens; openbox for a window
 # manager that frames the windows.
-DESKTOP_PACKAGES=(xvfb xdotool x11-utils x11-apps imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
+DESKTOP_PACKAGES=(xvfb xdotool x11-utils imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
 	iproute2 netcat-openbsd procps psmisc weston gsettings-desktop-schemas sway openbox)
 # Running the .exe files.
 WINE_PACKAGES=(wine wine64 fonts-wine)
