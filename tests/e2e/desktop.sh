@@ -67,7 +67,7 @@ desktop_up() {
 desktop_down() {
 	[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
 	XVFB_PID=
-	rm -rf "${READINGS:?}"
+	[ -z "${READINGS:-}" ] || rm -rf "$READINGS"
 }
 
 # run_program NAME PROGRAM: starts PROGRAM in the tool's namespace, in the
@@ -162,13 +162,13 @@ ocr_input() {
 	convert "$SHOTS/$1.png" -colorspace Gray "${@:2}" -resize 400% png:-
 }
 
-# Read twice: as a page, and as sparse text, which finds the captions and
-# dialog texts that stand over a busy window.
 screen_text() {
 	shoot "$1"
 	read_shot "$1"
 }
 
+# Read twice: as a page, and as sparse text, which finds the captions and
+# dialog texts that stand over a busy window.
 read_shot() {
 	ocr_input "$1" | tesseract stdin stdout 2>/dev/null
 	ocr_input "$1" | tesseract stdin stdout --psm 11 2>/dev/null
