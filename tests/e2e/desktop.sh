@@ -55,6 +55,8 @@ desktop_up() {
 	for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
 	export DISPLAY=":$(cat "$fd_file")"
 	rm -f "$fd_file"
+	# What wait_text has read, by the screen's hash.
+	READINGS=$(mktemp -d)
 	[ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 	if [ "$E2E_BUILD" = windows ]; then
 		# A wineserver left from another namespace would open this test's sockets there.
@@ -66,6 +68,7 @@ desktop_up() {
 desktop_down() {
 	[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
 	XVFB_PID=
+	[ -z "${READINGS:-}" ] || rm -rf "$READINGS"
 }
 
 # run_program NAME PROGRAM: starts PROGRAM in the tool's namespace, in the
@@ -131,29 +134,73 @@ shoot() {
 	import -window root "$SHOTS/$1.png"
 }
 
-# The screen as tesseract reads it best: grey, scaled up four times.
+# settle SHOT: keeps the screen as SHOT once two dumps of it 0.3 s apart are
+# alike, as a person waits for a window to finish drawing, and prints their
+# hash; fails when the screen changes for 20 s on end. A dump takes a tenth
+# of a second where a reading takes seconds. (xwd would be quicker, but shows
+# Wine's dialogs black.)
+settle() {
+	local dump=$SHOTS/$1.ppm hash previous=
+	for _ in $(seq 60); do
+		import -window root "ppm:$dump"
+		hash=$(md5sum <"$dump")
+		if [ "$hash" = "$previous" ]; then
+			convert "$dump" "$SHOTS/$1.png"
+			rm "$dump"
+			echo "${hash%% *}"
+			return 0
+		fi
+		previous=$hash
+		sleep 0.3
+	done
+	echo "FAIL: the screen does not settle ($dump)" >&2
+	return 1
+}
+
+# ocr_input SHOT [OPTION...]: the screen as tesseract reads it best: grey,
+# with convert's OPTIONs, scaled up four times.
 ocr_input() {
-	convert "$SHOTS/$1.png" -colorspace Gray -resize 400% png:-
+	convert "$SHOTS/$1.png" -colorspace Gray "${@:2}" -resize 400% png:-
+}
+
+screen_text() {
+	shoot "$1"
+	read_shot "$1"
 }
 
 # Read twice: as a page, and as sparse text, which finds the captions and
 # dialog texts that stand over a busy window.
-screen_text() {
-	shoot "$1"
+read_shot() {
 	ocr_input "$1" | tesseract stdin stdout 2>/dev/null
 	ocr_input "$1" | tesseract stdin stdout --psm 11 2>/dev/null
 }
 
+# The selected text of a focused field, white on GTK's light blue, is read
+# only with the mid-tones darkened, which loses the light captions: a third
+# reading, for the screens that the first two do not match.
+read_selected() {
+	ocr_input "$1" -level 50%,100% | tesseract stdin stdout --psm 11 2>/dev/null
+}
+
 # wait_text SHOT SECONDS LINE...: until every line shows on the screen,
-# compared loosely (case and blanks folded, a misread glyph forgiven).
+# compared loosely (case and blanks folded, a misread glyph forgiven). A
+# reading takes seconds, on a loaded machine ten: the screen is read only
+# once it has settled, and each screen once (its text kept by its hash), so
+# that neither a screen still drawing nor one that has not changed yet
+# costs a reading.
 wait_text() {
-	local shot=$1 deadline=$((SECONDS + $2))
+	local shot=$1 deadline=$((SECONDS + $2)) hash
 	shift 2
 	while :; do
-		screen_text "$shot" >"$SHOTS/$shot.txt"
+		hash=$(settle "$shot") || return 1
+		[ -f "$READINGS/$hash" ] || read_shot "$shot" >"$READINGS/$hash"
+		cp "$READINGS/$hash" "$SHOTS/$shot.txt"
+		python3 "$E2E_DIR/ocr_match.py" "$SHOTS/$shot.txt" "$@" >/dev/null && return 0
+		[ -f "$READINGS/$hash.selected" ] || read_selected "$shot" >"$READINGS/$hash.selected"
+		cat "$READINGS/$hash.selected" >>"$SHOTS/$shot.txt"
 		python3 "$E2E_DIR/ocr_match.py" "$SHOTS/$shot.txt" "$@" >/dev/null && return 0
 		[ $SECONDS -lt "$deadline" ] || break
-		sleep 0.5
+		sleep 0.2
 	done
 	echo "FAIL: the screen ($SHOTS/$shot.png) does not show:"
 	python3 "$E2E_DIR/ocr_match.py" "$SHOTS/$shot.txt" "$@"

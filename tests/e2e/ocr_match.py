@@ -9,7 +9,10 @@ MIN_RATIO = 0.85
 
 
 def fold(text):
-    return ''.join(text.lower().split())
+    # Tesseract takes a zero for the letter O and back, the more so in
+    # selected text: one misread glyph in a short line such as "line 0"
+    # would otherwise count as much as a wrong word.
+    return ''.join(text.lower().split()).replace('0', 'o')
 
 
 def best_ratio(line, text):

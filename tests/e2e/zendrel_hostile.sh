@@ -72,20 +72,6 @@ top_shows() {
 		{ echo "FAIL: the view ($SHOTS/$1.png) does not begin with $2"; exit 1; }
 }
 
-# settled SHOT: the screen once two screenshots in a row are alike.
-settled() {
-	local previous
-	shoot "$1"
-	for _ in $(seq 40); do
-		sleep 0.5
-		cp "$SHOTS/$1.png" "$SHOTS/$1.previous.png"
-		shoot "$1"
-		previous=$(compare -metric AE "$SHOTS/$1.previous.png" "$SHOTS/$1.png" null: 2>&1) || true
-		[ "$previous" != 0 ] || { rm -f "$SHOTS/$1.previous.png"; return 0; }
-	done
-	echo "FAIL: the screen does not settle ($SHOTS/$1.png)"; exit 1
-}
-
 echo "every byte value is drawn, control bytes and all"
 device --byte-values
 run_program zendrel "$ZENDREL"
@@ -101,7 +87,7 @@ echo "of 1 MiB the view holds the first 4096 bytes, and the program idles on the
 device --byte-values --answer-bytes 4096
 run r
 wait_event "$LOG" 10 '^close conn=1 '
-settled hostile-4096
+settle hostile-4096 >/dev/null
 top_shows hostile-4096 0123456789
 device --byte-values --answer-bytes 1048576 --keep-open
 run r
@@ -109,7 +95,7 @@ wait_event "$LOG" 60 '^sent conn=1 bytes=1048576$'
 drained 120
 echo "1 MiB read $SECONDS s into the test"
 idle "on a stalled 1 MiB answer"
-settled hostile-1mib
+settle hostile-1mib >/dev/null
 same_view hostile-4096 hostile-1mib
 no_box hostile-1mib-box
 
@@ -146,13 +132,13 @@ part=$(( $("$STANDIN" --print-answer ver | wc -c) * 4 ))
 device --answer-bytes "$part"
 run r
 wait_event "$LOG" 10 '^close conn=1 '
-settled hostile-part
+settle hostile-part >/dev/null
 top_shows hostile-part "Quorlan QX-200 terminal server"
 device --answer-bytes $((part * 2)) --chunk 200 --pause 200 --reset-after "$part"
 run r
 wait_event "$LOG" 10 "^reset conn=1 sent=$part\$"
 sleep 1
-settled hostile-reset
+settle hostile-reset >/dev/null
 same_view hostile-part hostile-reset
 no_box hostile-reset-box
 keys h

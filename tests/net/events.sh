@@ -33,6 +33,9 @@ restart_commands() {
 	local log=$1
 	shift
 	[ -n "${commands_pid:-}" ] && { kill "$commands_pid"; wait "$commands_pid" 2>/dev/null || true; }
+	# Emptied here, not by the background start's redirection, which may come
+	# after the wait below has read the last instance's "ready".
+	: >"$log"
 	ip netns exec "$NS_DEVICE" "$STANDIN" --commands "$@" >"$log" &
 	commands_pid=$!
 	wait_event "$log" 10 '^ready$'
