@@ -40,12 +40,7 @@ radio button 'Erase IP'
 push button 'OK'
 push button 'Cancel'
 TEXT
-type_text "$DEVICE"
-keys Tab
-type_text "$TARGET"
-keys Tab
-type_text 10.213.0.1
-keys Return
+fill_configure "$DEVICE" "$TARGET" 10.213.0.1
 
 echo "the device stores its address; the log line that says so is announced"
 "$ATSPI_PYTHON" "$E2E_DIR/atspi_client.py" listen kelvory 60 >"$SHOTS/a11y-events.txt" &

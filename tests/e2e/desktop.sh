@@ -225,3 +225,14 @@ keys() {
 type_text() {
 	xdotool type --delay 40 "$1"
 }
+
+# fill_configure MAC TARGET HOST: Kelvory's CONFIGURE dialog, open and with
+# the keys, filled field by field and accepted.
+fill_configure() {
+	type_text "$1"
+	keys Tab
+	type_text "$2"
+	keys Tab
+	type_text "$3"
+	keys Return
+}

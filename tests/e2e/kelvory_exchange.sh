@@ -28,12 +28,7 @@ wait_event "$SHOTS/default.log" 1 '^reply .*yiaddr=0\.0\.0\.0 siaddr=0\.0\.0\.0 
 echo "F2 and the dialog set the device, the target and the host"
 keys F2
 wait_text kelvory-configure 15 "CONFIGURE" "Ethernet address" "02:c4:5b:00:00:00" "Store IP" "Erase IP"
-type_text "$DEVICE"
-keys Tab
-type_text "$TARGET"
-keys Tab
-type_text 10.213.0.1
-keys Return
+fill_configure "$DEVICE" "$TARGET" 10.213.0.1
 ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 --duration 40 >"$SHOTS/store.log" &
 device=$!
 wait_event "$SHOTS/store.log" 20 "^reply .*yiaddr=$TARGET siaddr=10\.213\.0\.1 command=1"

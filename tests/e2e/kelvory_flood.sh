@@ -27,12 +27,7 @@ run_program kelvory "$KELVORY"
 wait_text kelvory-started 60 "Getting Started:"
 keys F2
 wait_text kelvory-configure 15 "CONFIGURE" "Ethernet address"
-type_text "$DEVICE"
-keys Tab
-type_text "$TARGET"
-keys Tab
-type_text "$TOOL_IP"
-keys Return
+fill_configure "$DEVICE" "$TARGET" "$TOOL_IP"
 
 echo "before the flood, the device stores its address"
 in_device "$STANDIN" --bootp --once --mac "$DEVICE" --interval 5000 >"$SHOTS/flood-before.log"
