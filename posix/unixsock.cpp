@@ -59,6 +59,11 @@ int Open(bool stream, int protocol, int lowest)
 		close(fd);
 		return error;
 	}
+	return Renumber(fd, lowest);
+}
+
+int Renumber(int fd, int lowest)
+{
 	// With no number free from there up to the limit, the lowest free one serves.
 	int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest);
 	if (moved < 0)
@@ -67,16 +72,29 @@ int Open(bool stream, int protocol, int lowest)
 	return moved;
 }
 
+bool Renew(int fd)
+{
+	sockaddr none = {};
+	int off = 0;
+
+	none.sa_family = AF_UNSPEC;
+	if (connect(fd, &none, sizeof none) < 0)
+		return false;
+	Readiness now = Poll(fd);	// checked once unbound: nothing can arrive after
+	return !now.readable && !now.hangup && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &off, sizeof off) == 0 &&
+	       fcntl(fd, F_SETFL, 0) == 0;
+}
+
 int Close(int fd)
 {
 	// Linux frees the descriptor even when close is interrupted.
 	return close(fd) < 0 && errno != EINTR ? Failed() : 0;
 }
 
+// O_NONBLOCK is the only status flag a socket here ever has.
 int SetNonBlocking(int fd)
 {
-	int flags = fcntl(fd, F_GETFL);
-	return Result(flags < 0 ? flags : fcntl(fd, F_SETFL, flags | O_NONBLOCK));
+	return Result(fcntl(fd, F_SETFL, O_NONBLOCK));
 }
 
 static sockaddr_in Address(const void *winsock)

@@ -14,7 +14,12 @@ int ErrorFromErrno(int error);
 // Blocking, closed on exec, numbered by the lowest free descriptor from
 // lowest on; a datagram socket tells each datagram's adapter.
 int Open(bool stream, int protocol, int lowest);
+int Renumber(int fd, int lowest);	// the same socket under such a number
 int Close(int fd);
+// Takes a datagram socket back to what Open gives: no peer and no port (a
+// port the kernel chose goes with the peer), blocking, not broadcasting,
+// nothing waiting. False when something is left over.
+bool Renew(int fd);
 int SetNonBlocking(int fd);
 
 // Addresses are the 16 bytes of a WinSock sockaddr_in, whose family field

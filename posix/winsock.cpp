@@ -6,6 +6,7 @@
 // condition that stays true (data left unread, an end of stream) never
 // makes the main loop spin. Everything runs on the thread of the queue.
 #include <map>
+#include <utility>
 #include <glib.h>
 #include <glib-unix.h>
 #include "windows.h"
@@ -30,6 +31,7 @@ struct Socket {
 	guint watch = 0;
 	int watching = 0;		// the GIOCondition of the watch
 	bool nonBlocking = false;	// once selected, a socket stays non-blocking
+	bool pinned = false;		// bound to an address or port of the program's choice
 };
 
 thread_local int lastError;
@@ -48,6 +50,12 @@ int arrivalAdapter;
 // round a cycle that keeps the numbers small.
 const int HANDLE_CYCLE = 1024;
 int nextHandle;
+
+// A socket for each reply, as on Windows, is the dearest part of a reply
+// here: the kernel frees a socket after a grace period, in batches that
+// hold up whichever reply is under way then. So one datagram socket that
+// the program closes is kept, made as new, for the next one it opens.
+int spare = -1;
 
 int Fail(int error)
 {
@@ -90,6 +98,11 @@ gboolean OnReady(gint, GIOCondition, gpointer data)
 
 	if (found == sockets.end())
 		return G_SOURCE_REMOVE;
+	if (!found->second.events) {
+		found->second.watch = 0;
+		found->second.watching = 0;
+		return G_SOURCE_REMOVE;
+	}
 	Evaluate(s, found->second);
 	return G_SOURCE_CONTINUE;
 }
@@ -111,8 +124,10 @@ void Watch(SOCKET s, Socket &k, int condition)
 // for what may become due next.
 void Evaluate(SOCKET s, Socket &k)
 {
+	// A socket selected for nothing keeps its watch until it fires, so
+	// that selecting it again, as after each datagram, costs nothing.
 	if (!k.events)
-		return Watch(s, k, 0);
+		return;
 	int fd = (int)s;
 	unixsock::Readiness now = unixsock::Poll(fd);
 	if (k.connecting) {
@@ -169,10 +184,16 @@ bool LimitedBroadcast(const struct sockaddr *address)
 	return ((const sockaddr_in *)address)->sin_addr.s_addr == INADDR_BROADCAST;
 }
 
-void Forget(std::map<SOCKET, Socket>::iterator i)
+void Forget(std::map<SOCKET, Socket>::iterator i, bool keep)
 {
-	Watch(i->first, i->second, 0);
-	unixsock::Close((int)i->first);
+	int fd = (int)i->first;
+	Socket &k = i->second;
+
+	Watch(i->first, k, 0);
+	if (keep && spare < 0 && !k.stream && !k.pinned && unixsock::Renew(fd))
+		spare = fd;
+	else
+		unixsock::Close(fd);
 	sockets.erase(i);
 }
 
@@ -202,9 +223,12 @@ int WSACleanup(void)
 {
 	if (!started)
 		return Fail(WSANOTINITIALISED);
-	if (--started == 0)
+	if (--started == 0) {
 		while (!sockets.empty())
-			Forget(sockets.begin());
+			Forget(sockets.begin(), false);
+		if (spare >= 0)
+			unixsock::Close(std::exchange(spare, -1));
+	}
 	return 0;
 }
 
@@ -247,7 +271,9 @@ SOCKET socket(int family, int type, int protocol)
 		return Fail(WSAEAFNOSUPPORT), INVALID_SOCKET;
 	if (type != SOCK_STREAM && type != SOCK_DGRAM)
 		return Fail(WSAESOCKTNOSUPPORT), INVALID_SOCKET;
-	int fd = unixsock::Open(type == SOCK_STREAM, protocol, nextHandle);
+	bool udp = type == SOCK_DGRAM && (protocol == 0 || protocol == IPPROTO_UDP);
+	int fd = udp && spare >= 0 ? unixsock::Renumber(std::exchange(spare, -1), nextHandle)
+				   : unixsock::Open(type == SOCK_STREAM, protocol, nextHandle);
 	if (fd < 0)
 		return Fail(-fd), INVALID_SOCKET;
 	nextHandle = fd + 1 < HANDLE_CYCLE ? fd + 1 : 0;
@@ -263,6 +289,8 @@ int bind(SOCKET s, const struct sockaddr *address, int length)
 		return SOCKET_ERROR;
 	if (!address || length < (int)sizeof(sockaddr_in))
 		return Fail(WSAEFAULT);
+	const sockaddr_in *a = (const sockaddr_in *)address;
+	k->pinned |= a->sin_port != 0 || a->sin_addr.s_addr != INADDR_ANY;
 	return Result(privilege::Bind((int)s, k->stream, address));
 }
 
@@ -321,7 +349,7 @@ int closesocket(SOCKET s)
 {
 	if (!Find(s))
 		return SOCKET_ERROR;
-	Forget(sockets.find(s));
+	Forget(sockets.find(s), true);
 	return 0;
 }
 

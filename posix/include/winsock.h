@@ -18,6 +18,7 @@ typedef UINT_PTR SOCKET;
 #define AF_INET 2
 #define SOCK_STREAM 1
 #define SOCK_DGRAM 2
+#define IPPROTO_UDP 17
 #define SOL_SOCKET 0xffff
 #define SO_BROADCAST 0x0020
 #define INADDR_ANY ((u_long)0x00000000)

@@ -515,13 +515,17 @@ static void LinkUp(void)
 	wire::Shell("ip link set up dev " + link + "; for i in $(seq 50); do ip -o link show dev " + link +
 		    " | grep -q 'state UP' && break; sleep 0.1; done");
 }
+// The datagram socket that the platform keeps from the last reply is taken too.
+static SOCKET held;
 static void NoDescriptor(void)
 {
+	held = socket(AF_INET, SOCK_DGRAM, 0);
 	savedLimit = wire::SetDescriptorLimit(wire::LowestFreeDescriptor());
 }
 static void DescriptorsBack(void)
 {
 	wire::SetDescriptorLimit(savedLimit);
+	closesocket(held);
 }
 
 TEST(KelvoryResponder, ReplySocketThatCannotOpenIsReportedAndListeningGoesOn)

@@ -7,7 +7,9 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "peer.h"
 
@@ -131,6 +133,35 @@ bool Broadcasting(int fd)
 	int on = 0;
 	socklen_t length = sizeof on;
 	return getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, &length) == 0 && on != 0;
+}
+
+std::string State(int fd)
+{
+	sockaddr_in far;
+	socklen_t length = sizeof far;
+	int option[] = { SO_TYPE, SO_BROADCAST, SO_BINDTOIFINDEX, SO_ERROR }, waiting = -1;
+	sockaddr_in near;
+	socklen_t nearLength = sizeof near;
+	char address[INET_ADDRSTRLEN] = "?";
+	if (getsockname(fd, (sockaddr *)&near, &nearLength) == 0)
+		inet_ntop(AF_INET, &near.sin_addr, address, sizeof address);
+	std::string state = std::string("bound ") + address + ":" + std::to_string(LocalPort(fd)) + ", peer " +
+			    (getpeername(fd, (sockaddr *)&far, &length) == 0 ? "yes" : "no") + ", flags " +
+			    std::to_string(fcntl(fd, F_GETFL) & ~O_ACCMODE);
+	for (int name : option) {
+		int value = -1;
+		length = sizeof value;
+		getsockopt(fd, SOL_SOCKET, name, &value, &length);
+		state += ", option " + std::to_string(name) + " " + std::to_string(value);
+	}
+	ioctl(fd, FIONREAD, &waiting);
+	return state + ", waiting " + std::to_string(waiting);
+}
+
+int Identity(int fd)
+{
+	struct stat s;
+	return fstat(fd, &s) == 0 ? (int)s.st_ino : -1;
 }
 
 // A BOOTP client's socket on port 68 of one link of a namespace: it asks by

@@ -26,6 +26,10 @@ void Reset(int fd);				// closes with a reset (SO_LINGER 0)
 
 int SendBuffer(int fd, int size);		// sets SO_SNDBUF; 0 on success
 bool Broadcasting(int fd);			// SO_BROADCAST is on
+// What a socket is bound and connected to, its status flags, options and
+// waiting bytes, in words; and which kernel socket it is.
+std::string State(int fd);
+int Identity(int fd);
 
 // A BOOTP client on port 68 of one link of a namespace ("" for this one).
 int Client(const std::string &ns, const std::string &link);

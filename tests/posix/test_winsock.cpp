@@ -474,6 +474,48 @@ TEST_F(Winsock, AClosedSocketsQueuedNotificationNamesNoLaterSocket)
 	EXPECT_EQ(WSAENOTSOCK, WSAGetLastError());
 }
 
+// A closed datagram socket may serve again as the next one: whatever it was
+// left with, the next is as new, and a port the program chose is free.
+TEST_F(Winsock, ADatagramSocketOpenedAfterAnotherIsNew)
+{
+	const char *cases[] = { "broadcasting to one adapter", "a datagram waiting", "bound to its own port" };
+	for (std::string c : cases) {
+		SOCKET fresh = Open(SOCK_DGRAM), s = Open(SOCK_DGRAM);
+		int port, sender = Keep(peer::Datagram(&port)), on = 1;
+		int held = peer::HoldPort(false, 0), own = peer::LocalPort(held);
+		peer::Close(held);
+		sockaddr_in at = c == "bound to its own port" ? Address(INADDR_ANY, own) : Address(INADDR_ANY, 0);
+		ASSERT_EQ(0, bind(s, (sockaddr *)&at, sizeof at)) << c;
+		ASSERT_EQ(0, WSAAsyncSelect(s, window, kNotice, FD_READ));
+		ASSERT_TRUE(peer::SendTo(sender, peer::LocalPort((int)s), "datagram")) << c;
+		char buffer[16];
+		// The datagram's adapter is the one a limited broadcast leaves by.
+		if (c != "a datagram waiting") {
+			ASSERT_EQ(8, recv(s, buffer, sizeof buffer, 0));
+		}
+		if (c == "broadcasting to one adapter") {
+			ASSERT_EQ(0, setsockopt(s, SOL_SOCKET, SO_BROADCAST, (const char *)&on, sizeof on));
+			sockaddr_in broadcast = Address(INADDR_BROADCAST, 68);
+			ASSERT_EQ(0, connect(s, (sockaddr *)&broadcast, sizeof broadcast));
+		}
+		int identity = peer::Identity((int)s);
+		ASSERT_EQ(0, closesocket(s));
+		SOCKET next = Open(SOCK_DGRAM);
+		EXPECT_EQ(peer::State((int)fresh), peer::State((int)next)) << c;
+		if (c == "broadcasting to one adapter") {
+			EXPECT_EQ(identity, peer::Identity((int)next)) << "the closed socket serves again";
+		} else if (c == "bound to its own port") {
+			EXPECT_LE(0, Keep(peer::HoldPort(false, own))) << "the port is free again";
+		}
+		sockaddr_in any = Address(INADDR_ANY, 0);
+		ASSERT_EQ(0, bind(next, (sockaddr *)&any, sizeof any));
+		ASSERT_EQ(0, WSAAsyncSelect(next, window, kNotice, FD_READ));
+		EXPECT_EQ("none", Next(150)) << c;
+		closesocket(fresh);
+		closesocket(next);
+	}
+}
+
 TEST_F(Winsock, ASendThatWouldBlockPostsWriteOnceThereIsRoom)
 {
 	int far;
@@ -537,7 +579,8 @@ TEST_F(Winsock, ADatagramSocketMayConnectToBroadcastOnceAllowed)
 
 TEST_F(Winsock, AWaitingEventDoesNotSpin)
 {
-	const char *cases[] = { "stream data", "stream data and end", "datagram", "unconnected stream" };
+	const char *cases[] = { "stream data", "stream data and end", "datagram", "unconnected stream",
+				"data for a deselected stream" };
 	for (std::string c : cases) {
 		if (c == "datagram") {
 			int port, sender = Keep(peer::Datagram(&port));
@@ -551,12 +594,15 @@ TEST_F(Winsock, AWaitingEventDoesNotSpin)
 		} else {
 			int far;
 			SOCKET s = Connected(&far);
+			if (c == "data for a deselected stream") {
+				ASSERT_EQ(0, WSAAsyncSelect(s, window, 0, 0));
+			}
 			ASSERT_TRUE(peer::Send(far, "data"));
 			if (c == "stream data and end") {
 				peer::Close(far);
 				peers.pop_back();
 			}
-			EXPECT_EQ(Notice(s, FD_READ), Next());
+			EXPECT_EQ(c == "data for a deselected stream" ? "none" : Notice(s, FD_READ), Next(500)) << c;
 		}
 		double cpu = CpuMilliseconds();
 		int wakeups = WakeupsWithin(300);
