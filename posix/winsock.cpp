@@ -2,9 +2,10 @@
 // WSAAsyncSelect is watched by a GLib fd source whose callback only posts
 // into the queue. Each event is posted once and then not again until the
 // call that re-enables it (recv for FD_READ, a send that would block for
-// FD_WRITE); the watch polls only for what may still be posted, so that a
-// condition that stays true (data left unread, an end of stream) never
-// makes the main loop spin. Everything runs on the thread of the queue.
+// FD_WRITE); the watch polls only for what may still be posted, and one
+// that finds nothing to post goes, so that a condition that stays true (data
+// left unread, an end of stream) never makes the main loop spin. Everything
+// runs on the thread of the queue.
 #include <map>
 #include <utility>
 #include <glib.h>
@@ -83,51 +84,69 @@ int Result(int result)
 	return result < 0 ? Fail(-result) : result;
 }
 
+unsigned posts;	// notifications posted so far
+
 void Post(SOCKET s, const Socket &k, int event, int error)
 {
-	if (k.events & event)
+	if (k.events & event) {
 		PostMessageA(k.window, k.message, s, WSAMAKESELECTREPLY(event, error));
+		posts++;
+	}
 }
 
-void Evaluate(SOCKET s, Socket &k);
+int Evaluate(SOCKET s, Socket &k);
 
+// A watch that fires with nothing to post and nothing left to watch for is
+// no longer wanted: it is dropped here.
 gboolean OnReady(gint, GIOCondition, gpointer data)
 {
 	SOCKET s = (SOCKET)data;
 	auto found = sockets.find(s);
+	unsigned before = posts;
 
 	if (found == sockets.end())
 		return G_SOURCE_REMOVE;
-	if (!found->second.events) {
-		found->second.watch = 0;
-		found->second.watching = 0;
-		return G_SOURCE_REMOVE;
-	}
-	Evaluate(s, found->second);
-	return G_SOURCE_CONTINUE;
+	if (Evaluate(s, found->second) || posts != before)
+		return G_SOURCE_CONTINUE;
+	found->second.watch = 0;
+	found->second.watching = 0;
+	return G_SOURCE_REMOVE;
 }
 
-// Removing the source that is being dispatched is allowed; GLib drops it after the callback.
-void Watch(SOCKET s, Socket &k, int condition)
+void Unwatch(Socket &k)
 {
-	if (k.watch && k.watching == condition)
-		return;
 	if (k.watch)
 		g_source_remove(k.watch);
-	k.watch = condition ? g_unix_fd_add_full(G_PRIORITY_DEFAULT, (int)s, (GIOCondition)condition, OnReady,
-						 (gpointer)s, nullptr)
-			    : 0;
+	k.watch = 0;
+	k.watching = 0;
+}
+
+// Watches for condition from now on; returns it. A watch that is no longer
+// wanted (condition 0) stays until it fires: the server socket, selected
+// again after each datagram, keeps one watch throughout. Adding or removing
+// a source, and dispatching one that may not recurse, wakes the main loop
+// for one more turn; OnReady only posts, so its source may recurse.
+// Removing the source that is being dispatched is allowed; GLib drops it after the callback.
+int Watch(SOCKET s, Socket &k, int condition)
+{
+	if (!condition || condition == k.watching)
+		return condition;
+	Unwatch(k);
+	GSource *source = g_unix_fd_source_new((int)s, (GIOCondition)condition);
+	g_source_set_callback(source, G_SOURCE_FUNC(OnReady), (gpointer)s, nullptr);
+	g_source_set_can_recurse(source, TRUE);
+	k.watch = g_source_attach(source, nullptr);
 	k.watching = condition;
+	g_source_unref(source);
+	return condition;
 }
 
 // Looks at the socket as it is now, posts what has become due, and watches
-// for what may become due next.
-void Evaluate(SOCKET s, Socket &k)
+// for what may become due next; returns what it watches for.
+int Evaluate(SOCKET s, Socket &k)
 {
-	// A socket selected for nothing keeps its watch until it fires, so
-	// that selecting it again, as after each datagram, costs nothing.
 	if (!k.events)
-		return;
+		return 0;
 	int fd = (int)s;
 	unixsock::Readiness now = unixsock::Poll(fd);
 	if (k.connecting) {
@@ -176,7 +195,7 @@ void Evaluate(SOCKET s, Socket &k)
 		condition |= G_IO_OUT;
 	// poll reports an error or hangup whatever it is asked: until a call
 	// changes the state, watching would only spin.
-	Watch(s, k, now.hangup ? 0 : condition);
+	return Watch(s, k, now.hangup ? 0 : condition);
 }
 
 bool LimitedBroadcast(const struct sockaddr *address)
@@ -189,7 +208,7 @@ void Forget(std::map<SOCKET, Socket>::iterator i, bool keep)
 	int fd = (int)i->first;
 	Socket &k = i->second;
 
-	Watch(i->first, k, 0);
+	Unwatch(k);
 	if (keep && spare < 0 && !k.stream && !k.pinned && unixsock::Renew(fd))
 		spare = fd;
 	else
