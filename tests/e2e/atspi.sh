@@ -22,7 +22,9 @@ atspi_up() {
 	XDG_RUNTIME_DIR=$(mktemp -d)
 	DBUS_PID=$(dbus-daemon --session --address="unix:path=$XDG_RUNTIME_DIR/bus" --fork --print-pid)
 	export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-	"$ATSPI_LAUNCHER" --launch-immediately &
+	# A group of its own: the launcher's bus daemon, which it does not always
+	# take with it, goes with it, and holds no pipe of the test's runner.
+	setsid "$ATSPI_LAUNCHER" --launch-immediately </dev/null >/dev/null 2>&1 &
 	ATSPI_PID=$!
 	for _ in $(seq 50); do
 		gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
@@ -33,7 +35,7 @@ atspi_up() {
 }
 
 atspi_down() {
-	[ -n "${ATSPI_PID:-}" ] && kill "$ATSPI_PID" 2>/dev/null
+	[ -n "${ATSPI_PID:-}" ] && kill -- "-$ATSPI_PID" 2>/dev/null
 	[ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null
 	[ -n "${DBUS_PID:-}" ] && rm -rf "$XDG_RUNTIME_DIR"
 	ATSPI_PID= DBUS_PID=
