@@ -11,6 +11,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$ROOT/tests/lib/skip.sh"
 . "$ROOT/tests/net/testnet.sh"
 . "$ROOT/tests/lib/weston.sh"
+. "$ROOT/tests/lib/window_manager.sh"
 
 [ $# -ge 1 ] && [ -x "$1" ] || { echo "usage: $0 TEST_PROGRAM [gtest arguments]" >&2; exit 2; }
 need_root
@@ -36,16 +37,7 @@ start_xvfb() {
 "
 	fi
 	[ -n "${WINDOW_MANAGER:-}" ] || return 0
-	command -v "$WINDOW_MANAGER" >/dev/null || skip "$WINDOW_MANAGER is not installed"
-	DISPLAY="$display" "$WINDOW_MANAGER" >/dev/null 2>&1 &
-	testnet_on_exit "kill $! 2>/dev/null"
-	# Managing the screen once it names itself on the root window.
-	for _ in $(seq 50); do
-		DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-		sleep 0.1
-	done
-	DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-		{ echo "FAIL: $WINDOW_MANAGER did not start"; exit 1; }
+	DISPLAY="$display" window_manager_up "$WINDOW_MANAGER"
 }
 
 # The desktop lays out the caption buttons that GTK draws on Wayland: here
