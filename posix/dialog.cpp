@@ -181,36 +181,6 @@ static std::vector<HWND> TabStops(HWND d)
 	return stops;
 }
 
-void SelectEntered(HWND d)
-{
-	HWND c = d->selectPending;
-
-	d->selectPending = nullptr;
-	if (c && gtk_widget_is_focus(c->widget))
-		gtk_editable_select_region(GTK_EDITABLE(c->widget), 0, -1);
-}
-
-static gboolean OnSelectDue(gpointer dialog)
-{
-	if (HWND d = WindowFromHandle((HWND)dialog))
-		SelectEntered(d);
-	return G_SOURCE_REMOVE;
-}
-
-// Keyboard focus as the dialog manager gives it: an edit's text selected.
-// The selection comes once the focus has been told, after GTK's own late
-// word of it: a screen reader that hears of the selection first takes it
-// for the move of the focus, and never says the field's label. A key for
-// the edit that comes sooner selects it first, so that typing replaces it.
-static void FocusControl(HWND c)
-{
-	gtk_widget_grab_focus(c->widget);
-	if (c->kind != CONTROL_EDIT)
-		return;
-	c->owner->selectPending = c;
-	g_idle_add_full(G_PRIORITY_LOW, OnSelectDue, c->owner, nullptr);
-}
-
 static HWND FocusedControl(HWND d)
 {
 	GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(d->top));
@@ -219,6 +189,49 @@ static HWND FocusedControl(HWND d)
 		if (c->widget == focus)
 			return c;
 	return nullptr;
+}
+
+// Keyboard focus as the dialog manager gives it: an edit's text selected.
+// A screen reader on a busy machine may act on the last of GTK's reports of
+// a focus move alone. It takes a caret move in the focused field before that
+// report for the move itself, and never says the field's label; and it
+// speaks a change in the field that it still has as focused. So the text is
+// selected before the focus comes, with the caret kept at whichever end it
+// stands, and what the field left tells (its selection lost to the new one's,
+// its caret sent to the end for next time) waits until GTK has told the move.
+static void SelectAll(HWND c)
+{
+	GtkEditable *e = GTK_EDITABLE(c->widget);
+	int length = gtk_entry_get_text_length(GTK_ENTRY(c->widget));
+
+	if (gtk_editable_get_position(e) == 0)
+		gtk_editable_select_region(e, length, 0);
+	else
+		gtk_editable_select_region(e, 0, length);
+}
+
+static gboolean OnFocusTold(gpointer widget)
+{
+	g_object_thaw_notify(G_OBJECT(widget));
+	g_object_unref(widget);
+	return G_SOURCE_REMOVE;
+}
+
+static void FocusControl(HWND c)
+{
+	HWND left = FocusedControl(c->owner);
+
+	if (left == c || (left && left->kind != CONTROL_EDIT))
+		left = nullptr;
+	if (left) {
+		g_object_freeze_notify(G_OBJECT(g_object_ref(left->widget)));
+		g_idle_add_full(G_PRIORITY_LOW, OnFocusTold, left->widget, nullptr);
+	}
+	if (c->kind == CONTROL_EDIT)
+		SelectAll(c);
+	gtk_widget_grab_focus(c->widget);
+	if (left)
+		gtk_editable_set_position(GTK_EDITABLE(left->widget), -1);
 }
 
 static void MoveFocus(HWND d, bool back)

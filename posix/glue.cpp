@@ -99,10 +99,8 @@ static gboolean OnDialogKey(GtkWidget *, GdkEventKey *event, gpointer data)
 
 	if (!d)
 		return FALSE;
-	if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE) {
-		SelectEntered(d);
+	if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE)
 		return FALSE;
-	}
 	PostKey(d, event);
 	return TRUE;
 }

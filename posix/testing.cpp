@@ -323,6 +323,65 @@ bool ControlTextSelected(HWND dialog, int id)
 	       start == 0 && end == gtk_entry_get_text_length(GTK_ENTRY(c->widget));
 }
 
+// The record is the dialog's own, gone with it.
+static std::vector<std::string> *FocusAndTextRecord(HWND d)
+{
+	return (std::vector<std::string> *)g_object_get_data(G_OBJECT(d->top), "test-told");
+}
+
+static void Tell(HWND c, char what)
+{
+	FocusAndTextRecord(c->owner)->push_back(what + std::to_string(c->id));
+}
+
+static void OnStateTold(AtkObject *, gchar *state, gboolean set, gpointer c)
+{
+	HWND control = (HWND)c;
+
+	if (!set || strcmp(state, "focused"))
+		return;
+	Tell(control, 'F');
+	if (ControlTextSelected(control->owner, control->id))
+		FocusAndTextRecord(control->owner)->back() += '+';
+}
+
+static void OnSelectionTold(AtkObject *, gpointer c)
+{
+	Tell((HWND)c, 'S');
+}
+
+static void OnCaretTold(AtkObject *, gint, gpointer c)
+{
+	Tell((HWND)c, 'C');
+}
+
+static void FreeRecord(gpointer record)
+{
+	delete (std::vector<std::string> *)record;
+}
+
+std::vector<std::string> FocusAndTextTold(HWND dialog)
+{
+	HWND d = WindowFromHandle(dialog);
+
+	if (!d || !d->top)
+		return {};
+	if (!FocusAndTextRecord(d)) {
+		g_object_set_data_full(G_OBJECT(d->top), "test-told", new std::vector<std::string>, FreeRecord);
+		for (HWND c : d->controls) {
+			GObject *object = G_OBJECT(gtk_widget_get_accessible(c->widget));
+			g_signal_connect(object, "state-change", G_CALLBACK(OnStateTold), c);
+			if (c->kind != CONTROL_EDIT)
+				continue;
+			g_signal_connect(object, "text-selection-changed", G_CALLBACK(OnSelectionTold), c);
+			g_signal_connect(object, "text-caret-moved", G_CALLBACK(OnCaretTold), c);
+		}
+	}
+	std::vector<std::string> told;
+	told.swap(*FocusAndTextRecord(d));
+	return told;
+}
+
 bool MessageBoxOpen(BoxShown *box)
 {
 	MessageBoxRecord *open = CurrentMessageBox();

@@ -74,6 +74,11 @@ std::string ControlText(HWND dialog, int id);	// UTF-8, as shown
 void ClickControl(HWND dialog, int id);
 bool ControlHasFocus(HWND dialog, int id);
 bool ControlTextSelected(HWND dialog, int id);
+// What the accessibles of a dialog's controls have told since the last call,
+// in order: "F<id>" a control focused ("F<id>+" an edit with its whole text
+// selected then), "S<id>" an edit's selection changed,
+// "C<id>" its caret moved. The first call starts the record.
+std::vector<std::string> FocusAndTextTold(HWND dialog);
 
 // The outer rectangle of a shown window as the X server has it, in GTK's
 // units (device pixels over the scale): the window

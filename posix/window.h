@@ -58,7 +58,6 @@ struct HWND__ {
 	int defaultId = IDOK;
 	std::vector<HWND> controls;	// in template order
 	HFONT dialogFont = nullptr;
-	HWND selectPending = nullptr;	// the edit that Tab entered, its text still to select
 
 	// Controls.
 	ControlKind kind = CONTROL_NONE;
@@ -99,7 +98,6 @@ PangoLayout *RunTextLayout(const TextRun &run);	// as the draw handler lays the 
 GtkWidget *NewClientArea(HWND window);
 void ClientTextChanged(HWND window);	// EndPaint changed the record shown
 void NameDialogControls(HWND dialog);
-void SelectEntered(HWND dialog);	// the text of the edit that Tab entered, selected now
 void DescribeTopLevel(GtkWidget *top, const std::string &ansiCaption, bool alert);
 
 // Dialogs, for the queue.

@@ -883,6 +883,23 @@ TEST(KelvoryConfigure, FirstFieldHasTheFocusWithItsTextSelected)
 	EXPECT_EQ(text, "02:c4:5b:00:00:01");
 }
 
+// What a screen reader is told of a move of the focus, as one that acts on
+// the last report of it alone hears it: the field entered already selected
+// when told, and before its last report no caret move in either field and no
+// change in the one left, which the reader would speak as it stands.
+static std::string FocusToldBadly(const std::vector<std::string> &told, int left, int entered, bool edit)
+{
+	std::string focused = "F" + std::to_string(entered) + (edit ? "+" : "");
+	auto last = std::find(told.rbegin(), told.rend(), focused);
+
+	if (last == told.rend() || (edit && std::count(told.begin(), told.end(), focused.substr(0, focused.size() - 1))))
+		return "no " + focused + " alone in " + Joined(told);
+	for (auto t = told.begin(); t != last.base(); t++)
+		if (*t == "C" + std::to_string(entered) || *t == "C" + std::to_string(left) || *t == "S" + std::to_string(left))
+			return *t + " before the last " + focused + " in " + Joined(told);
+	return "";
+}
+
 TEST(KelvoryConfigure, TabAndShiftTabFollowTheTemplateOrder)
 {
 	static const struct {
@@ -897,9 +914,14 @@ TEST(KelvoryConfigure, TabAndShiftTabFollowTheTemplateOrder)
 	static const int fields[] = { IDC_ETHERNET_ADDRESS, IDC_IP_ADDRESS, IDC_HOST_IP, IDC_STORE, IDC_ERASE, IDOK, IDCANCEL };
 	std::vector<std::string> failures;
 	std::vector<std::function<bool(HWND)>> steps = { FocusArrived };
+	int left = IDC_ETHERNET_ADDRESS;
 
 	Settle(1);
 	for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) {
+		steps.push_back([&](HWND dialog) {
+			FocusAndTextTold(dialog);
+			return true;
+		});
 		steps.push_back(Press(keys[i].keyval, keys[i].modifiers));
 		steps.push_back([&, i](HWND dialog) {
 			int focus = 0;
@@ -913,6 +935,10 @@ TEST(KelvoryConfigure, TabAndShiftTabFollowTheTemplateOrder)
 			if (edit && !ControlTextSelected(dialog, focus))
 				failures.push_back("key " + std::to_string(i) + ": the text of " + std::to_string(focus) +
 						   " is not selected");
+			std::string fault = FocusToldBadly(FocusAndTextTold(dialog), left, focus, edit);
+			if (!fault.empty())
+				failures.push_back("key " + std::to_string(i) + ": " + fault);
+			left = focus;
 			return true;
 		});
 	}
