@@ -71,9 +71,13 @@ orca_up() {
 # orca_start NAME: (another) Orca, its record in $SHOTS/NAME.debug; its pid
 # is ORCA_PID. Speech alone, as for a user without a braille display: the
 # wait for a braille driver can hold Orca's start for good. A session of its
-# own: Orca's end signals its whole process group.
+# own: Orca's end signals its whole process group. Orca runs once per user;
+# another one, a user's own or another test's, is left alone.
 orca_start() {
-	setsid orca --replace --user-prefs "$XDG_RUNTIME_DIR/orca" --disable braille \
+	local other
+	other=$(pgrep -u "$(id -u)" -x orca | tr '\n' ' ') || true
+	[ -z "$other" ] || { echo "FAIL: another Orca of this user runs (pid $other)"; exit 1; }
+	setsid orca --user-prefs "$XDG_RUNTIME_DIR/orca" --disable braille \
 		--debug-file="$SHOTS/$1.debug" >"$SHOTS/$1.log" 2>&1 &
 	ORCA_PID=$!
 	testnet_on_exit "kill $ORCA_PID 2>/dev/null"
