@@ -29,6 +29,8 @@ struct ClientAccessible {
 	AtkObject *notice;		// the last notice, the area's one child
 	guint noticeTimer;
 	gint64 changedSince;		// ms, the first change not yet noticed; 0 for none
+	bool originKnown, watchingMoves;
+	int originX, originY;		// the area on the screen, while known
 };
 
 // What a change of the client area added, as a notification: a screen
@@ -55,8 +57,10 @@ struct ClientAreaClass {
 };
 
 static void client_accessible_text_init(AtkTextIface *iface);
+static void client_accessible_component_init(AtkComponentIface *iface);
 G_DEFINE_TYPE_WITH_CODE(ClientAccessible, client_accessible, GTK_TYPE_WIDGET_ACCESSIBLE,
-			G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, client_accessible_text_init))
+			G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, client_accessible_text_init)
+			G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, client_accessible_component_init))
 G_DEFINE_TYPE(ClientArea, client_area, GTK_TYPE_DRAWING_AREA)
 G_DEFINE_TYPE(Notice, notice, ATK_TYPE_OBJECT)
 
@@ -389,6 +393,7 @@ static void client_accessible_init(ClientAccessible *a)
 	a->notice = nullptr;
 	a->noticeTimer = 0;
 	a->changedSince = 0;
+	a->originKnown = a->watchingMoves = false;
 }
 
 static gint client_accessible_get_n_children(AtkObject *object)
@@ -562,6 +567,46 @@ static bool CharacterBox(const std::vector<TextLine> &lines, gint offset, GdkRec
 	return true;
 }
 
+static gboolean OnWindowMoved(GtkWidget *, GdkEvent *, gpointer a)
+{
+	((ClientAccessible *)a)->originKnown = false;
+	return FALSE;
+}
+
+static void OnAreaPlaced(GtkWidget *, GdkRectangle *, gpointer a)
+{
+	((ClientAccessible *)a)->originKnown = false;
+}
+
+// Where the area is on the screen, kept until its window moves or it takes
+// another place in it: the X server's answer costs a round trip, which a
+// screen reader would make for each character that it reads while the
+// program, which answers it in its one thread, waits.
+static void ScreenOrigin(ClientAccessible *a, GtkWidget *area, int *x, int *y)
+{
+	if (!a->watchingMoves) {
+		g_signal_connect_object(gtk_widget_get_toplevel(area), "configure-event", G_CALLBACK(OnWindowMoved), a,
+					(GConnectFlags)0);
+		g_signal_connect_object(area, "size-allocate", G_CALLBACK(OnAreaPlaced), a, (GConnectFlags)0);
+		a->watchingMoves = true;
+	}
+	if (!a->originKnown)
+		gdk_window_get_origin(gtk_widget_get_window(area), &a->originX, &a->originY);
+	a->originKnown = true;
+	*x = a->originX;
+	*y = a->originY;
+}
+
+// The area's top left corner in the coordinates asked for.
+static void AreaOrigin(AtkObject *object, GtkWidget *area, AtkCoordType coords, int *x, int *y)
+{
+	if (coords == ATK_XY_SCREEN)
+		ScreenOrigin((ClientAccessible *)object, area, x, y);
+	else
+		gtk_widget_translate_coordinates(area, coords == ATK_XY_WINDOW ? gtk_widget_get_toplevel(area)
+									: gtk_widget_get_parent(area), 0, 0, x, y);
+}
+
 static void client_text_get_character_extents(AtkText *text, gint offset, gint *x, gint *y, gint *width,
 					      gint *height, AtkCoordType coords)
 {
@@ -572,15 +617,31 @@ static void client_text_get_character_extents(AtkText *text, gint offset, gint *
 	*x = *y = *width = *height = -1;
 	if (!area || !gtk_widget_get_realized(area) || !CharacterBox(LinesOfText(text), offset, &box))
 		return;
-	if (coords == ATK_XY_SCREEN)
-		gdk_window_get_origin(gtk_widget_get_window(area), &ox, &oy);
-	else
-		gtk_widget_translate_coordinates(area, coords == ATK_XY_WINDOW ? gtk_widget_get_toplevel(area)
-									: gtk_widget_get_parent(area), 0, 0, &ox, &oy);
+	AreaOrigin(ATK_OBJECT(text), area, coords, &ox, &oy);
 	*x = ox + box.x;
 	*y = oy + box.y;
 	*width = box.width;
 	*height = box.height;
+}
+
+// As GTK gives a widget's place, without its two round trips to the server.
+static void client_component_get_extents(AtkComponent *component, gint *x, gint *y, gint *width, gint *height,
+					 AtkCoordType coords)
+{
+	GtkWidget *area = gtk_accessible_get_widget(GTK_ACCESSIBLE(component));
+
+	if (!area)
+		return;
+	*width = gtk_widget_get_allocated_width(area);
+	*height = gtk_widget_get_allocated_height(area);
+	*x = *y = G_MININT;
+	if (gtk_widget_get_mapped(area))
+		AreaOrigin(ATK_OBJECT(component), area, coords, x, y);
+}
+
+static void client_accessible_component_init(AtkComponentIface *iface)
+{
+	iface->get_extents = client_component_get_extents;
 }
 
 static void client_accessible_text_init(AtkTextIface *iface)

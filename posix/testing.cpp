@@ -214,18 +214,32 @@ std::string AccessibleText(HWND window)
 	return s;
 }
 
-bool AccessibleCharacterBox(HWND window, int offset, RECT *box)
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box, bool onScreen)
 {
 	HWND w = WindowFromHandle(window);
-	int x, y, width, height, ox, oy;
+	int x, y, width, height, ox = 0, oy = 0;
 
 	if (!w || !w->area)
 		return false;
-	atk_text_get_character_extents(ATK_TEXT(ClientAccessibleOf(w)), offset, &x, &y, &width, &height, ATK_XY_WINDOW);
-	if (width < 0 || !gtk_widget_translate_coordinates(w->area, gtk_widget_get_toplevel(w->area), 0, 0, &ox, &oy))
+	atk_text_get_character_extents(ATK_TEXT(ClientAccessibleOf(w)), offset, &x, &y, &width, &height,
+				       onScreen ? ATK_XY_SCREEN : ATK_XY_WINDOW);
+	if (width < 0 ||
+	    (!onScreen && !gtk_widget_translate_coordinates(w->area, gtk_widget_get_toplevel(w->area), 0, 0, &ox, &oy)))
 		return false;
 	SetRect(box, x - ox, y - oy, x - ox + width, y - oy + height);
 	return true;
+}
+
+bool AccessibleAreaOnScreen(HWND window, RECT *box)
+{
+	HWND w = WindowFromHandle(window);
+	int x, y, width, height;
+
+	if (!w || !w->area)
+		return false;
+	atk_component_get_extents(ATK_COMPONENT(ClientAccessibleOf(w)), &x, &y, &width, &height, ATK_XY_SCREEN);
+	SetRect(box, x, y, x + width, y + height);
+	return x != G_MININT;
 }
 
 std::vector<TextChange> TextChangesTold(HWND window)

@@ -63,8 +63,11 @@ struct TextChange {
 std::string AccessibleText(HWND window);
 std::vector<TextChange> TextChangesTold(HWND window);
 // Where an assistive technology finds the character at a character offset
-// of that text, in the client area's pixels; false where there is none.
-bool AccessibleCharacterBox(HWND window, int offset, RECT *box);
+// of that text, in the client area's pixels or on the screen; false where
+// there is none.
+bool AccessibleCharacterBox(HWND window, int offset, RECT *box, bool onScreen = false);
+// Where it finds the client area on the screen; false while it is not shown.
+bool AccessibleAreaOnScreen(HWND window, RECT *box);
 
 HWND OpenDialog(void);	// the innermost modal dialog, or null
 std::string DialogCaption(HWND dialog);

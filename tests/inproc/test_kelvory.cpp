@@ -296,6 +296,31 @@ TEST(KelvoryAccessible, ToldOfTheNewLogLinesAlone)
 	EXPECT_EQ(Listed(TextChangesTold(mainWindow)), "");
 }
 
+// A screen reader asks where the log and each character that it reads are on
+// the screen; the answers follow the window when it moves.
+TEST(KelvoryAccessible, PlacesOnTheScreenFollowTheWindow)
+{
+	RECT window, moved, first, box, area, areaMoved;
+
+	Pump();
+	ASSERT_TRUE(RectOnScreen(mainWindow, &window));
+	ASSERT_TRUE(AccessibleCharacterBox(mainWindow, 0, &first, true));
+	ASSERT_TRUE(AccessibleAreaOnScreen(mainWindow, &area));
+	EXPECT_TRUE(first.left >= area.left && first.top >= area.top && first.right <= area.right &&
+		    first.bottom <= area.bottom);
+	SetWindowPos(mainWindow, nullptr, window.left + 40, window.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+	ASSERT_TRUE(PumpFor([&] { return RectOnScreen(mainWindow, &moved) && moved.top != window.top; }));
+	Pump();
+	ASSERT_TRUE(AccessibleCharacterBox(mainWindow, 0, &box, true));
+	ASSERT_TRUE(AccessibleAreaOnScreen(mainWindow, &areaMoved));
+	EXPECT_EQ(box.left - first.left, moved.left - window.left);
+	EXPECT_EQ(box.top - first.top, moved.top - window.top);
+	EXPECT_EQ(areaMoved.left - area.left, moved.left - window.left);
+	EXPECT_EQ(areaMoved.top - area.top, moved.top - window.top);
+	SetWindowPos(mainWindow, nullptr, window.left, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+	PumpFor([&] { return RectOnScreen(mainWindow, &moved) && moved.top == window.top; });
+}
+
 // Requests from two strangers in turn change the log with every one: what a
 // screen reader is told comes at most once a frame, and ends as drawn.
 TEST(KelvoryAccessible, AFloodThatChangesTheLogIsToldAtMostOnceAFrame)
