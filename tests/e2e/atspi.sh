@@ -26,11 +26,11 @@ atspi_up() {
 	# take with it, goes with it, and holds no pipe of the test's runner.
 	setsid "$ATSPI_LAUNCHER" --launch-immediately </dev/null >/dev/null 2>&1 &
 	ATSPI_PID=$!
-	for _ in $(seq 50); do
-		gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-			--method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-		sleep 0.1
-	done
+	# Asked by name before the launcher holds it, the session bus would
+	# start another launcher of its own, and this one would quit: wait for
+	# the name without asking for it.
+	gdbus wait --session --timeout 10 org.a11y.Bus && kill -0 "$ATSPI_PID" 2>/dev/null ||
+		{ echo "FAIL: the AT-SPI bus launcher did not start"; exit 1; }
 	export E2E_AT_BRIDGE=1
 }
 
