@@ -325,8 +325,6 @@ static void LetAccessibilityRegister(void)
 	const gint64 still = 100000, most = 1000000;
 	gint64 start = g_get_monotonic_time(), last = start;
 
-	if (g_strcmp0(g_getenv("NO_AT_BRIDGE"), "1") == 0)
-		return;
 	for (gint64 now = start; now - last < still && now - start < most; now = g_get_monotonic_time()) {
 		if (g_main_context_iteration(nullptr, FALSE))
 			last = now;
@@ -356,5 +354,8 @@ void StartGlue(void)
 	// manager's Tab selects its text.
 	g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
 	g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(OnMonitorsChanged), nullptr);
-	LetAccessibilityRegister();
+	if (g_strcmp0(g_getenv("NO_AT_BRIDGE"), "1") != 0) {
+		LetAccessibilityRegister();
+		StartReaderKeys();
+	}
 }

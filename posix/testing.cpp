@@ -158,6 +158,11 @@ bool PressKeyOnDisplay(unsigned keyval)
 	return true;
 }
 
+void AskRegistryAboutKeys(const char *busAddress)
+{
+	AskReaderAboutKeys(busAddress);
+}
+
 void ReportActivation(HWND window, bool active)
 {
 	HWND w = WindowFromHandle(window);

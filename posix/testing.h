@@ -45,6 +45,9 @@ void TypeText(HWND window, const char *utf8);
 // with the keyboard focus sees it only once GTK has read the display.
 // X11 only (XTEST): false, and nothing pressed, on any other display.
 bool PressKeyOnDisplay(unsigned keyval);
+// Keys asked about of the AT-SPI registry on this bus, as with a screen
+// reader running (a test's own registry).
+void AskRegistryAboutKeys(const char *busAddress);
 // The window manager or compositor making a window active, or no longer, as
 // GDK tells GTK of it.
 void ReportActivation(HWND window, bool active);

@@ -123,6 +123,10 @@ void CreateTopLevel(HWND window, int x, int y, int width, int height, const char
 void DestroyTopLevel(HWND window);
 void ConnectInput(HWND window, GtkWidget *widget);
 void StartGlue(void);
+// Keys asked about of a screen reader through the AT-SPI registry on the
+// accessibility bus, without the program waiting for the answer.
+void StartReaderKeys(void);
+void AskReaderAboutKeys(const char *busAddress);
 void SetCaption(GtkWidget *top, const std::string &ansi, bool closeBox);
 void TakeKeyboardWhenMapped(GtkWidget *top);
 void SeparateInput(GtkWidget *top);

@@ -5,6 +5,7 @@
 // show, on the paths that end-to-end tests cannot provoke on demand.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -1309,6 +1310,122 @@ TEST(KelvoryFlood, KeysAndPaintingKeepTheirTurnUnderARequestFlood)
 	Pump();
 	EXPECT_EQ(LogLine(LOG_LINE_COUNT - 1), "Ethernet address does not match.  IP not assigned.") << "the flood was not read";
 	ExpectPromptTurns("Kelvory, a UDP request flood", figures);
+}
+
+// A screen reader's side of the AT-SPI registry, on a message bus of the
+// test's own: each key it is asked about waits for the test's answer.
+struct Registry {
+	GPid daemon = 0;
+	std::string address;
+	GDBusConnection *bus = nullptr;
+	std::vector<std::string> keys;			// "press F2", as asked
+	std::vector<GDBusMethodInvocation *> waiting;	// unanswered, oldest first
+
+	static void OnAsked(GDBusConnection *, const char *, const char *, const char *, const char *,
+			    GVariant *parameters, GDBusMethodInvocation *invocation, gpointer data)
+	{
+		Registry *r = (Registry *)data;
+		guint32 type;
+		gint32 keyval, time;
+		gint16 code, modifiers;
+		const char *text;
+		gboolean isText;
+		g_variant_get(parameters, "((uinni&sb))", &type, &keyval, &code, &modifiers, &time, &text, &isText);
+		r->keys.push_back(std::string(type ? "release " : "press ") + text);
+		r->waiting.push_back(invocation);
+	}
+
+	bool Start()
+	{
+		static const GDBusInterfaceVTable vtable = { OnAsked, nullptr, nullptr, {} };
+		char line[512] = "";
+		FILE *out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+		bool started = out && fgets(line, sizeof line, out);
+		address = std::string(line, strcspn(line, "\n"));
+		if (started && fgets(line, sizeof line, out))
+			daemon = atoi(line);
+		if (out)
+			pclose(out);
+		bus = daemon ? g_dbus_connection_new_for_address_sync(address.c_str(),
+			(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+					       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION), nullptr, nullptr, nullptr) : nullptr;
+		GDBusNodeInfo *node = g_dbus_node_info_new_for_xml(
+			"<node><interface name='org.a11y.atspi.DeviceEventController'><method name='NotifyListenersSync'>"
+			"<arg type='(uinnisb)' direction='in'/><arg type='b' direction='out'/></method></interface></node>",
+			nullptr);
+		bool serving = bus && g_dbus_connection_register_object(bus, "/org/a11y/atspi/registry/deviceeventcontroller",
+			node->interfaces[0], &vtable, this, nullptr, nullptr);
+		g_dbus_node_info_unref(node);
+		GVariant *owned = serving ? g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+			"org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.a11y.atspi.Registry", 0u),
+			nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr) : nullptr;
+		if (owned)
+			g_variant_unref(owned);
+		return owned != nullptr;
+	}
+
+	void Answer(bool taken)
+	{
+		g_dbus_method_invocation_return_value(waiting.front(), g_variant_new("(b)", taken));
+		waiting.erase(waiting.begin());
+	}
+
+	~Registry()
+	{
+		while (!waiting.empty())
+			Answer(false);
+		if (bus) {
+			g_dbus_connection_close_sync(bus, nullptr, nullptr);
+			g_object_unref(bus);
+		}
+		if (daemon)
+			kill(daemon, SIGTERM);
+	}
+};
+
+// While a screen reader decides on a key, the key and the keys after it
+// wait, and the device is answered; a key the reader takes never reaches
+// the program, and one it leaves, or does not answer for, does.
+TEST(KelvoryReaderKeys, AKeyWaitsForTheReaderWhileTheDeviceIsAnswered)
+{
+	static const struct {
+		const char *name;
+		int answer;	// taken 1, left 0, none -1
+		int opened;	// CONFIGURE opened by F2
+	} cases[] = {
+		{ "taken by the reader", 1, 0 },
+		{ "left to the program", 0, 1 },
+		{ "not answered", -1, 1 },
+	};
+	Registry reader;
+
+	ASSERT_TRUE(reader.Start()) << "no message bus with a registry on it (dbus-daemon)";
+	AskRegistryAboutKeys(reader.address.c_str());
+	Pump();
+	Settle(1);
+	for (const auto &c : cases) {
+		size_t asked = reader.keys.size();
+		int opened = UnansweredModals();
+		Broadcasts();
+		ASSERT_TRUE(PressKeyOnDisplay(GDK_KEY_F2)) << "no key can be pressed on this display: it needs X11";
+		ASSERT_TRUE(PumpFor([&] { return !reader.waiting.empty(); })) << c.name << ": the reader was not asked";
+		EXPECT_EQ(reader.keys[asked], "press F2") << c.name;
+		ASSERT_TRUE(SendRequest(Request(DEVICE, 0x70, TARGET_IP))) << c.name;
+		std::vector<std::string> replies;
+		EXPECT_TRUE(PumpFor([&] { return !(replies = Replies(Broadcasts())).empty(); }))
+			<< c.name << ": the device was not answered while the reader decided";
+		EXPECT_EQ(reader.keys.size(), asked + 1) << c.name << ": the release was asked before the press was answered";
+		EXPECT_EQ(UnansweredModals(), opened) << c.name << ": the key went on before the reader answered";
+		if (c.answer >= 0)
+			reader.Answer(c.answer);
+		EXPECT_TRUE(PumpFor([&] { return reader.keys.size() == asked + 2; }, 10000)) << c.name << ": the release";
+		EXPECT_EQ(reader.keys.back(), "release F2") << c.name;
+		while (!reader.waiting.empty())
+			reader.Answer(false);
+		PumpFor([&] { return UnansweredModals() >= opened + c.opened; }, 10000);
+		Pump();
+		EXPECT_EQ(UnansweredModals(), opened + c.opened) << c.name;
+	}
 }
 
 // xdg-shell tells no client that its window was minimised: IsIconic follows
