@@ -43,10 +43,11 @@ TEXT
 fill_configure "$DEVICE" "$TARGET" 10.213.0.1
 
 echo "the device stores its address; the log line that says so is announced"
-"$ATSPI_PYTHON" "$E2E_DIR/atspi_client.py" listen kelvory 60 >"$SHOTS/a11y-events.txt" &
+start_logged "$SHOTS/a11y-events.txt" "$ATSPI_PYTHON" "$E2E_DIR/atspi_client.py" listen kelvory 60
 listener=$!
 wait_event "$SHOTS/a11y-events.txt" 10 '^listening'
-ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 --duration 40 >"$SHOTS/a11y-store.log" &
+start_logged "$SHOTS/a11y-store.log" ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 \
+	--count 40 --duration 40
 device=$!
 wait_event "$SHOTS/a11y-store.log" 20 "^request .*stored=$TARGET"
 atspi text kelvory 10 "Address $TARGET stored." >"$SHOTS/a11y-stored.txt"

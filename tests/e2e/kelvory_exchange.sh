@@ -8,11 +8,11 @@ TARGET=10.213.0.77
 
 # With an office adapter beside the device's, whatever BOOTP reaches the office is a stray.
 if [ -n "${NS_OFFICE:-}" ]; then
-	ip netns exec "$NS_OFFICE" timeout 300 python3 -c 'import socket
+	start_logged "$SHOTS/office.log" ip netns exec "$NS_OFFICE" timeout 300 python3 -c 'import socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("", 68))
 while True:
-    print("stray from %s:%d" % s.recvfrom(2000)[1], flush=True)' >"$SHOTS/office.log" &
+    print("stray from %s:%d" % s.recvfrom(2000)[1], flush=True)'
 fi
 
 run_program kelvory "$KELVORY"
@@ -29,7 +29,8 @@ echo "F2 and the dialog set the device, the target and the host"
 keys F2
 wait_text kelvory-configure 15 "CONFIGURE" "Ethernet address" "02:c4:5b:00:00:00" "Store IP" "Erase IP"
 fill_configure "$DEVICE" "$TARGET" 10.213.0.1
-ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 --duration 40 >"$SHOTS/store.log" &
+start_logged "$SHOTS/store.log" ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 \
+	--duration 40
 device=$!
 wait_event "$SHOTS/store.log" 20 "^reply .*yiaddr=$TARGET siaddr=10\.213\.0\.1 command=1"
 wait_event "$SHOTS/store.log" 5 "^store address=$TARGET"
@@ -54,7 +55,8 @@ keys F2
 wait_text kelvory-configure-again 15 "CONFIGURE" "$DEVICE" "$TARGET"
 click_word kelvory-configure-again Erase
 keys Return
-ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --stored "$TARGET" --interval 700 --count 40 --duration 40 >"$SHOTS/erase.log" &
+start_logged "$SHOTS/erase.log" ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --stored "$TARGET" \
+	--interval 700 --count 40 --duration 40
 device=$!
 wait_event "$SHOTS/erase.log" 20 "^reply .*yiaddr=$TARGET .*command=2"
 wait_event "$SHOTS/erase.log" 5 '^erase'

@@ -36,8 +36,8 @@ sleep 1
 before=$(rss_kb kelvory)
 
 echo "the flood, with the device asking all along"
-ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 200 --count 600 --duration 120 \
-	>"$SHOTS/flood-device.log" &
+start_logged "$SHOTS/flood-device.log" ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 200 \
+	--count 600 --duration 120
 device=$!
 testnet_on_exit "kill $device 2>/dev/null"
 wait_event "$SHOTS/flood-device.log" 10 '^request '

@@ -4,11 +4,11 @@
 . "$(dirname "$0")/setup.sh"
 
 echo "port 67 held by another program: the busy box, then exit code 0"
-ip netns exec "$NS_TOOL" python3 -c 'import socket, time
+start_logged "$SHOTS/holder.log" ip netns exec "$NS_TOOL" python3 -c 'import socket, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("", 67))
 print("held", flush=True)
-time.sleep(60)' >"$SHOTS/holder.log" &
+time.sleep(60)'
 holder=$!
 # A loaded machine may start the holder after the program: it holds the port first.
 wait_event "$SHOTS/holder.log" 30 '^held$'

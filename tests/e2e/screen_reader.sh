@@ -140,8 +140,8 @@ fill_configure "$DEVICE" "$TARGET" "$TOOL_IP"
 done_with fill
 
 echo "the device asks and stores its address: each new line spoken as it comes"
-ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 --count 40 --duration 40 \
-	>"$SHOTS/reader-store.log" &
+start_logged "$SHOTS/reader-store.log" ip netns exec "$NS_DEVICE" "$STANDIN" --bootp --mac "$DEVICE" --interval 700 \
+	--count 40 --duration 40
 device=$!
 testnet_on_exit "kill $device 2>/dev/null"
 wait_event "$SHOTS/reader-store.log" 20 "^request .*stored=$TARGET"

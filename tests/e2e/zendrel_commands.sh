@@ -13,7 +13,7 @@ HOSTTAB=$(hex '\0\0\0\0hosttab\r\nexit\r\n\0')
 LINE0=$(hex '\0\0\0\0line 0\r\nexit\r\n')
 LINE3=$(hex '\0\0\0\0line 3\r\nexit\r\n')
 
-in_device "$STANDIN" --commands >"$SHOTS/commands.log" &
+start_logged "$SHOTS/commands.log" in_device "$STANDIN" --commands
 wait_event "$SHOTS/commands.log" 10 '^ready'
 conn=0
 # expect HEX: the next connection carried exactly these bytes.

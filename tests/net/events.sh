@@ -27,16 +27,23 @@ hex_of() {
 }
 
 # restart_commands LOG OPTIONS...: (re)starts the stand-in's command service
+# start_logged LOG COMMAND...: the command in the background (its pid is $!),
+# its output in LOG, which is emptied here first: the background start's own
+# redirection may come after a wait on LOG has read what a run before left.
+start_logged() {
+	local log=$1
+	shift
+	: >"$log"
+	"$@" >>"$log" &
+}
+
 # ($STANDIN) in the device's namespace with these options, its events in LOG,
 # and waits until it is ready. Its pid is $commands_pid.
 restart_commands() {
 	local log=$1
 	shift
 	[ -n "${commands_pid:-}" ] && { kill "$commands_pid"; wait "$commands_pid" 2>/dev/null || true; }
-	# Emptied here, not by the background start's redirection, which may come
-	# after the wait below has read the last instance's "ready".
-	: >"$log"
-	ip netns exec "$NS_DEVICE" "$STANDIN" --commands "$@" >"$log" &
+	start_logged "$log" ip netns exec "$NS_DEVICE" "$STANDIN" --commands "$@"
 	commands_pid=$!
 	wait_event "$log" 10 '^ready$'
 }
